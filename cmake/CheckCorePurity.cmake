@@ -1,0 +1,25 @@
+# Fails when a core source includes an OS or GUI toolkit header. Run with -DROOT=<source dir>.
+set(core_dirs app window link commands cyclelog resources platform/include platform/common)
+set(forbidden
+    "windows\\.h" "winbase\\.h" "hidsdi\\.h" "setupapi\\.h" "commdlg\\.h" "richedit\\.h"
+    "unistd\\.h" "termios\\.h" "fcntl\\.h" "poll\\.h" "dirent\\.h" "pthread\\.h" "sys/"
+    "linux/" "Q[A-Za-z]+" "Qt[A-Za-z]+/" "afx[a-z]*\\.h")
+set(bad "")
+foreach(dir IN LISTS core_dirs)
+  file(GLOB_RECURSE files "${ROOT}/${dir}/*.h" "${ROOT}/${dir}/*.cpp")
+  foreach(f IN LISTS files)
+    file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include")
+    foreach(line IN LISTS lines)
+      foreach(pattern IN LISTS forbidden)
+        if(line MATCHES "#[ \t]*include[ \t]*[<\"]${pattern}")
+          list(APPEND bad "${f}: ${line}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+if(bad)
+  list(JOIN bad "\n" text)
+  message(FATAL_ERROR "The core includes OS or toolkit headers:\n${text}")
+endif()
+message(STATUS "core includes no OS or toolkit header")

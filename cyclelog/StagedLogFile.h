@@ -1,0 +1,52 @@
+// The output file of Save log. The log is written into a temporary file beside the chosen one
+// and put in its place only when the download has run and every write succeeded, so an existing
+// log survives a download that does not start or cannot write, and no broken file replaces it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Files.h"
+
+namespace cyclelog {
+
+class StagedLogFile final : public platform::IOutputFile {
+  public:
+    enum class Outcome {
+        kNotStarted,   // the download never closed the file: nothing was saved
+        kWriteFailed,  // a write, flush or close failed: nothing was saved
+        kNotReplaced,  // the log is complete but could not take the target's place
+        kSaved,
+    };
+
+    StagedLogFile(platform::IFileSystem& files, std::wstring target);
+    StagedLogFile(const StagedLogFile&) = delete;
+    StagedLogFile& operator=(const StagedLogFile&) = delete;
+
+    // The temporary file beside a target.
+    static std::wstring TemporaryPath(const std::wstring& target) { return target + L".part"; }
+
+    // Creates the temporary file; false when it cannot be created.
+    bool Open();
+    // Ends the save once the download has returned: the finished log replaces the target, and
+    // the temporary file is removed on every other outcome.
+    Outcome Commit();
+
+    bool Write(const std::uint8_t* data, std::size_t length) override;
+    bool Flush() override;
+    bool Close() override;
+
+  private:
+    bool Track(bool ok);
+
+    platform::IFileSystem& m_files;
+    std::wstring m_strTarget;
+    std::wstring m_strTemporary;
+    std::unique_ptr<platform::IOutputFile> m_pFile;
+    bool m_bClosed = false;
+    bool m_bFailed = false;
+};
+
+}  // namespace cyclelog

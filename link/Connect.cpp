@@ -1,0 +1,207 @@
+// Link selection and the two ways of opening a link: a COM port or the cleaner's HID interface.
+#include <new>
+
+#include "window/ControlIds.h"
+#include "window/QuiveltaUSBDlg.h"
+
+namespace {
+
+constexpr std::uint16_t kCleanerVendorId = 0x0B6A;
+constexpr std::uint16_t kCleanerProductId = 0xA348;
+constexpr std::uint32_t kSerialFrameLength = 65;
+constexpr std::uint32_t kSerialIoTimeoutMs = 50;
+constexpr std::uint32_t kUsbIoTimeoutMs = 500;
+constexpr std::uint32_t kUsbPauseMs = 400;
+constexpr int kMaxDrainedReports = 100;
+constexpr std::uint32_t kMinOutReportLen = 3;
+constexpr std::uint32_t kMinInReportLen = 2;
+
+// A frame buffer with room for the terminating zero after a frame's data; zeroed, so that no
+// byte of it is ever read before it was written.
+std::unique_ptr<std::uint8_t[]> FrameBuffer(std::uint32_t frameLength) {
+    return std::make_unique<std::uint8_t[]>(frameLength + 1u);
+}
+
+// The port settings the cleaner needs: 8N1, binary, DTR and RTS on, no flow control.
+void ApplyCleanerLineSettings(platform::SerialLineSettings& dcb, std::uint32_t baudRate) {
+    dcb.BaudRate = baudRate;
+    dcb.ByteSize = 8;
+    dcb.Parity = 0;
+    dcb.StopBits = 0;
+    dcb.fBinary = true;
+    dcb.fParity = false;
+    dcb.fOutxCtsFlow = false;
+    dcb.fOutxDsrFlow = false;
+    dcb.fDtrControl = 1;
+    dcb.fDsrSensitivity = false;
+    dcb.fTXContinueOnXoff = true;
+    dcb.fOutX = false;
+    dcb.fInX = false;
+    dcb.fErrorChar = false;
+    dcb.fNull = false;
+    dcb.fRtsControl = 1;
+    dcb.fAbortOnError = false;
+    dcb.XonLim = 2048;
+    dcb.XoffLim = 512;
+}
+
+// A read of L bytes ends after (q + 1)·L + q + 150 ms at the latest, q being two bit times of
+// a byte in milliseconds rounded down; a write of L bytes within 10·L + 10 ms.
+void ApplyCleanerTimeouts(platform::SerialTimeouts& timeouts, std::uint32_t baudRate) {
+    const std::uint32_t q = baudRate == 0 ? 0 : 230400 / baudRate;
+    timeouts.ReadIntervalTimeout = 0;
+    timeouts.ReadTotalTimeoutMultiplier = q + 1;
+    timeouts.ReadTotalTimeoutConstant = q + 150;
+    timeouts.WriteTotalTimeoutMultiplier = 10;
+    timeouts.WriteTotalTimeoutConstant = 10;
+}
+
+// Takes the report lengths from the device's capabilities, with the progress lines of the
+// connection log. Report lengths too short to carry a command (report ID, code, complement) or
+// a reply (report ID and data) are refused like capabilities that cannot be read.
+bool ReadReportLengths(platform::IHidDevice& device, std::wstring& log, platform::HidCaps& caps) {
+    log += L"File handle OK\r\nGetting preparsed data\r\n";
+    platform::HidPreparsedData preparsed;
+    if (!device.GetPreparsedData(preparsed)) {
+        log += L"Failed to get preparsed data\r\n";
+        return false;
+    }
+    log += L"Successfully got preparsed data\r\nGetting capabilities\r\n";
+    if (!device.GetCaps(preparsed, caps) || caps.OutputReportByteLength < kMinOutReportLen ||
+        caps.InputReportByteLength < kMinInReportLen) {
+        log += L"Failed to get capabilities\r\n";
+        device.FreePreparsedData(preparsed);
+        return false;
+    }
+    log += device.FreePreparsedData(preparsed) ? L"Freed preparsed data\r\n"
+                                               : L"Unable to free preparsed data\r\n";
+    return true;
+}
+
+}  // namespace
+
+void CQuiveltaUSBDlg::ConnectLink() {
+    CloseLink();
+    if (m_strPort == L"USB")
+        ConnectUsb(kCleanerVendorId, kCleanerProductId);
+    else
+        ConnectSerial();
+}
+
+void CQuiveltaUSBDlg::ConnectSerial() {
+    SetDisplayText(L"Trying to\r\nconnect RS232");
+    const std::wstring deviceName = L"\\\\.\\" + m_strPort;
+    m_strLog = L"Attempting to create handle to com port\r\n";
+    std::unique_ptr<platform::ISerialPort> opened = m_platform.serialPorts.Open(deviceName);
+    platform::ISerialPort* const port = opened.get();
+    m_hDevice = std::move(opened);
+    if (!port) {
+        SetDisplayText(L"Port unavailable");
+        Host().SetText(ids::kLogBox, m_strLog);
+        return;
+    }
+
+    bool configured = false;  // false: "Port not configured"; the timeouts' write keeps the text
+    bool connected = false;
+    m_strLog += L"Successfully created handle to com port\r\nGetting com state\r\n";
+    platform::SerialLineSettings dcb{};
+    platform::SerialTimeouts timeouts{};
+    if (!port->GetLineSettings(dcb)) {
+        m_strLog += L"Get com state failed\r\n";
+    } else {
+        m_strLog += L"Get com state succeeded\r\n";
+        ApplyCleanerLineSettings(dcb, m_nBaudRate);
+        m_strLog += L"Setting com state\r\n";
+        if (!port->SetLineSettings(dcb)) {
+            m_strLog += L"Set com state failed\r\n";
+        } else {
+            m_strLog += L"Set com state succeeded\r\nGetting com timeouts\r\n";
+            if (!port->GetTimeouts(timeouts)) {
+                m_strLog += L"Get com timeouts failed\r\n";
+            } else {
+                configured = true;
+                ApplyCleanerTimeouts(timeouts, m_nBaudRate);
+                m_strLog += L"Get com timeouts succeeded\r\nSetting com timeouts\r\n";
+                if (!port->SetTimeouts(timeouts)) {
+                    m_strLog += L"Set com timeouts failed\r\n";
+                } else {
+                    m_strLog +=
+                        L"Set com timeouts succeeded\r\nCom port successfully connected\r\n";
+                    connected = true;
+                }
+            }
+        }
+    }
+
+    if (connected) {
+        m_nInReportLen = kSerialFrameLength;
+        m_nOutReportLen = kSerialFrameLength;
+        m_nIoTimeoutMs = kSerialIoTimeoutMs;
+        m_pInBuf = FrameBuffer(m_nInReportLen);
+        m_pOutBuf = FrameBuffer(m_nOutReportLen);
+    } else {
+        if (!configured) SetDisplayText(L"Port not configured");
+        m_hDevice.reset();
+    }
+    Host().SetText(ids::kLogBox, m_strLog);
+}
+
+void CQuiveltaUSBDlg::ConnectUsb(std::uint16_t vendorId, std::uint16_t productId) {
+    platform::IWindowHost& host = Host();
+    platform::IHidBus& bus = m_platform.hidBus;
+    SetDisplayText(L"Trying to\r\nconnect USB");
+    host.UpdateNow(ids::kDisplay);
+    m_platform.clock.Sleep(kUsbPauseMs);
+    m_strLog = L"Attempting to create HID interface\r\n";
+
+    m_pUsbIF.reset(new (std::nothrow) CUsbIF(bus));
+    if (!m_pUsbIF) {
+        m_strLog += L"Failed to create interface object\r\n";
+        host.SetText(ids::kLogBox, m_strLog);
+        return;
+    }
+    m_strLog += L"Interface object created\r\nGetting HidGuid\r\n";
+    m_pUsbIF->m_guidHid = bus.GetHidGuid();
+
+    if (!m_pUsbIF->FindDevice(vendorId, productId)) {
+        m_strLog += L"Failed to open USB device\r\n";
+        // The platform may know why a cleaner it saw could not be opened (permissions).
+        if (const std::wstring hint = bus.AccessHint(); !hint.empty())
+            m_strLog += hint.ends_with(L"\r\n") ? hint : hint + L"\r\n";
+        m_pUsbIF.reset();
+        SetDisplayText(L"No ultrasonic\r\ncleaner found");
+        host.UpdateNow(ids::kDisplay);
+        m_platform.clock.Sleep(kUsbPauseMs);
+        host.SetText(ids::kLogBox, m_strLog);
+        return;
+    }
+
+    m_strLog += L"USB device opened, getting file handle\r\n";
+    std::unique_ptr<platform::IHidDevice> opened = bus.Open(m_pUsbIF->m_szDevicePath, true);
+    platform::IHidDevice* const device = opened.get();
+    m_hDevice = std::move(opened);
+    if (!device) {
+        m_strLog += L"Unable to get file handle\r\n";
+    } else if (platform::HidCaps caps; !ReadReportLengths(*device, m_strLog, caps)) {
+        m_hDevice.reset();
+    } else {
+        m_nInReportLen = caps.InputReportByteLength;
+        m_nOutReportLen = caps.OutputReportByteLength;
+        m_pInBuf = FrameBuffer(m_nInReportLen);
+        m_pOutBuf = FrameBuffer(m_nOutReportLen);
+        m_nIoTimeoutMs = kUsbIoTimeoutMs;
+        m_strLog += L"Capabilities retrieved\r\n InputReportLength " +
+                    std::to_wstring(m_nInReportLen) + L" OutputReportLength " +
+                    std::to_wstring(m_nOutReportLen) + L"\r\nHID successfully connected\r\n";
+        DrainUsbInput();
+    }
+    if (!m_hDevice) m_pUsbIF.reset();
+    host.SetText(ids::kLogBox, m_strLog);
+}
+
+void CQuiveltaUSBDlg::DrainUsbInput() {
+    for (int i = 0; i < kMaxDrainedReports; ++i) {
+        DiscardInput();
+        if (!Query(0, 0, nullptr)) break;
+    }
+}

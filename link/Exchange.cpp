@@ -1,0 +1,105 @@
+// The frame exchange: one command frame out, one reply frame in, on whichever link is open.
+#include <algorithm>
+#include <cstring>
+
+#include "link/Frames.h"
+#include "window/QuiveltaUSBDlg.h"
+
+namespace {
+
+// A serial read waits for its data through the port's own time-outs; this bound on a pending
+// read only matters on a port opened for overlapped I/O.
+constexpr std::uint32_t kSerialPendingReadMs = 150;
+
+}  // namespace
+
+bool CQuiveltaUSBDlg::SendCommand(std::uint16_t word, const std::uint8_t* payload,
+                                  std::uint16_t n) {
+    if (!m_pOutBuf) return false;
+    const frames::Form form = m_pUsbIF ? frames::Form::kUsb : frames::Form::kSerial;
+    const std::size_t length =
+        frames::BuildCommand(form, m_pOutBuf.get(), m_nOutReportLen, word, payload, n);
+    if (!m_hDevice) return false;
+    // A frame that does not fit the output report cannot be sent whole: a failed write.
+    if (length > 0 && m_hDevice->Write(m_pOutBuf.get(), length, m_nIoTimeoutMs) == length)
+        return true;
+    CloseLink();
+    Host().MessageBeep(platform::mb::kOk);
+    return false;
+}
+
+void CQuiveltaUSBDlg::DiscardInput() {
+    if (m_hDevice) m_hDevice->PurgeInput();
+}
+
+bool CQuiveltaUSBDlg::IssueCommand(std::uint16_t word) {
+    DiscardInput();
+    const bool sent = word == 0 || SendCommand(word, nullptr, 0);
+    if (m_bMonitor) AppendLog(frames::CommandTrace(word));
+    return sent;
+}
+
+bool CQuiveltaUSBDlg::Query(std::uint16_t word, std::uint16_t n, void* destination) {
+    if (!m_pInBuf) return false;
+    platform::IClock& clock = m_platform.clock;
+    const std::uint32_t start = clock.GetTickCount();
+    if (!IssueCommand(word)) return false;
+    std::uint8_t* const frame = m_pInBuf.get();
+    std::fill_n(frame, m_nInReportLen, std::uint8_t{0});
+    if (!m_hDevice) return false;
+
+    const bool usb = m_pUsbIF != nullptr;
+    const frames::Form form = usb ? frames::Form::kUsb : frames::Form::kSerial;
+    const std::size_t readLength = frames::ReplyReadLength(form, n, m_nInReportLen);
+    const std::size_t count =
+        std::min(readLength,
+                 m_hDevice->Read(frame, readLength, usb ? m_nIoTimeoutMs : kSerialPendingReadMs));
+    const std::uint32_t elapsed = clock.GetTickCount() - start;
+
+    if (!frames::IsValidReply(form, frame, count, m_nInReportLen)) {
+        m_hDevice->CancelIo();
+        ++m_nTimeouts;
+        SetDisplayText(frames::TimeoutStatus(m_nTimeouts));
+        if (m_bMonitor) AppendLog(frames::TimeoutTrace(elapsed, count));
+        return false;
+    }
+    m_nTimeouts = 0;
+    if (m_bMonitor) AppendLog(frames::ReplyTrace(elapsed, frame, m_nInReportLen));
+    std::memmove(frame, frame + 1, count - 1);
+    frame[count - 1] = 0;
+    if (destination != nullptr) {
+        // The destination holds n bytes; a frame carries at most m_nInReportLen - 1 of them,
+        // and the rest are zero like the rest of the frame's data.
+        auto* out = static_cast<std::uint8_t*>(destination);
+        const std::size_t copied = std::min<std::size_t>(n, m_nInReportLen - 1u);
+        std::copy_n(frame, copied, out);
+        std::fill(out + copied, out + n, std::uint8_t{0});
+    }
+    return true;
+}
+
+bool CQuiveltaUSBDlg::QueryText(std::uint16_t word, std::wstring& text) {
+    const bool valid = Query(word, 0, nullptr);
+    text.clear();
+    if (m_pInBuf) {
+        const std::uint8_t* bytes = m_pInBuf.get();
+        // The buffer's last byte is never read into, so the text always ends inside it.
+        const std::size_t size = m_nInReportLen + 1u;
+        text = AnsiToWide(bytes, static_cast<std::size_t>(
+                                     std::find(bytes, bytes + size, std::uint8_t{0}) - bytes));
+    }
+    return valid;
+}
+
+void CQuiveltaUSBDlg::CloseLink() {
+    SetDisplayText(L"Closing ...");
+    if (m_hDevice) {
+        m_hDevice->CancelIo();
+        m_hDevice.reset();
+    }
+    m_pUsbIF.reset();
+    m_pInBuf.reset();
+    m_pOutBuf.reset();
+    m_nTimeouts = 0;
+    SetDisplayText(L"");
+}

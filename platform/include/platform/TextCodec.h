@@ -1,0 +1,22 @@
+// Conversion of the cleaner's 8-bit text to wide text with the ANSI code page.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class ITextCodec {
+  public:
+    virtual ~ITextCodec() = default;
+    virtual std::wstring AnsiToWide(const std::uint8_t* bytes, std::size_t length) const = 0;
+};
+
+// Windows-1252, the ANSI code page of Western systems; used where the OS has none.
+class Windows1252Codec final : public ITextCodec {
+  public:
+    std::wstring AnsiToWide(const std::uint8_t* bytes, std::size_t length) const override;
+};
+
+}  // namespace platform

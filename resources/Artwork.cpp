@@ -1,0 +1,115 @@
+#include "resources/Artwork.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "resources/ResourceIds.h"
+
+namespace resources {
+
+namespace {
+
+constexpr PaletteColour kKeyBlue{0, 0, 153};
+constexpr PaletteColour kWhite{255, 255, 255};
+
+IndexedImage Blank(int width, int height, int colours, std::vector<PaletteColour> used) {
+    IndexedImage image;
+    image.width = width;
+    image.height = height;
+    image.colours = colours;
+    image.palette = std::move(used);
+    image.palette.resize(static_cast<std::size_t>(colours), PaletteColour{});
+    image.pixels.assign(static_cast<std::size_t>(width * height), 0);
+    return image;
+}
+
+void Fill(IndexedImage& image, int x0, int y0, int x1, int y1, std::uint8_t index) {
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            if (x >= 0 && y >= 0 && x < image.width && y < image.height) {
+                image.pixels[static_cast<std::size_t>(y * image.width + x)] = index;
+            }
+        }
+    }
+}
+
+// A chevron of stroke `t` pointing right (dir = 1) or left (dir = -1), centred.
+void Chevron(IndexedImage& image, int dir, int half, int t, std::uint8_t index) {
+    const int cx = image.width / 2;
+    const int cy = image.height / 2;
+    for (int y = -half; y <= half; ++y) {
+        const int reach = half / 2 - std::abs(y) / 2;
+        for (int s = 0; s < t; ++s) {
+            const int x = cx + dir * (reach - s);
+            Fill(image, x, cy + y, x + 1, cy + y + 1, index);
+        }
+    }
+}
+
+}  // namespace
+
+IndexedImage KeyBitmap(int bitmapId) {
+    IndexedImage image = Blank(70, 48, 256, {kKeyBlue, kWhite});
+    const int cx = image.width / 2;
+    const int cy = image.height / 2;
+    switch (bitmapId) {
+        case kIdbPlus:
+            Fill(image, cx - 12, cy - 2, cx + 12, cy + 2, 1);
+            Fill(image, cx - 2, cy - 12, cx + 2, cy + 12, 1);
+            break;
+        case kIdbMinus:
+            Fill(image, cx - 12, cy - 2, cx + 12, cy + 2, 1);
+            break;
+        case kIdbRight:
+            Chevron(image, 1, 14, 5, 1);
+            break;
+        case kIdbLeft:
+            Chevron(image, -1, 14, 5, 1);
+            break;
+        default:
+            break;
+    }
+    return image;
+}
+
+std::vector<IndexedImage> AppIconImages() {
+    // A blue rounded tank with white ripple lines: the cleaner's bath seen from the front.
+    std::vector<IndexedImage> images;
+    for (int size : {48, 32, 24, 16}) {
+        for (int colours : {16, 256}) {
+            IndexedImage image =
+                Blank(size, size, colours, {{0, 0, 0}, kKeyBlue, kWhite, {32, 0, 255}});
+            image.mask.assign(static_cast<std::size_t>(size * size), true);
+            const double r = size / 2.0 - 0.5;
+            for (int y = 0; y < size; ++y) {
+                for (int x = 0; x < size; ++x) {
+                    const double dx = x - r;
+                    const double dy = y - r;
+                    const std::size_t at = static_cast<std::size_t>(y * size + x);
+                    if (dx * dx + dy * dy <= r * r) {
+                        image.mask[at] = false;
+                        image.pixels[at] = 1;
+                    }
+                }
+            }
+            const int stroke = size >= 32 ? 2 : 1;
+            for (int wave = 1; wave <= 3; ++wave) {
+                const int base = size * wave / 4;
+                for (int x = size / 6; x < size - size / 6; ++x) {
+                    const int y = base + static_cast<int>(std::lround(
+                                             std::sin(x * 6.2832 / (size / 2.0)) * (size / 16.0)));
+                    for (int s = 0; s < stroke; ++s) {
+                        const int yy = y + s;
+                        if (yy < 0 || yy >= size) continue;
+                        const std::size_t at = static_cast<std::size_t>(yy * size + x);
+                        if (!image.mask[at]) image.pixels[at] = 2;
+                    }
+                }
+            }
+            images.push_back(std::move(image));
+        }
+    }
+    return images;
+}
+
+}  // namespace resources

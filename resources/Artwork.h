@@ -1,0 +1,34 @@
+// The program's own artwork, drawn in code so every front end and every resource file is made
+// from one source: the application icon and the four key faces.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace resources {
+
+struct PaletteColour {
+    std::uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const PaletteColour&) const = default;
+};
+
+// A palette image: one palette index per pixel, rows top to bottom.
+struct IndexedImage {
+    int width = 0;
+    int height = 0;
+    int colours = 0;  // palette size the image is stored with: 16 or 256
+    std::vector<PaletteColour> palette;
+    std::vector<std::uint8_t> pixels;
+    // Icons: true where the pixel is transparent.
+    std::vector<bool> mask;
+
+    PaletteColour At(int x, int y) const { return palette[pixels[y * width + x]]; }
+};
+
+// Key face 1029 "+", 1030 "-", 1031 ">" or 1032 "<": 70 x 48, 256 colours, white on RGB(0, 0, 153).
+IndexedImage KeyBitmap(int bitmapId);
+
+// Icon 128: 48, 32, 24 and 16 pixels square, each in 16 and in 256 colours.
+std::vector<IndexedImage> AppIconImages();
+
+}  // namespace resources

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs every test: installs what is missing, then builds and tests the debug build, the
+# address- and UB-sanitizer build and, where its script exists, the Windows build under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh
+jobs=$(nproc)
+
+for preset in debug asan; do
+    echo "== $preset build"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$jobs"
+    ctest --preset "$preset" -j "$jobs"
+done
+
+if [ -f scripts/test-windows.sh ]; then
+    echo "== Windows build under Wine"
+    bash scripts/test-windows.sh
+fi

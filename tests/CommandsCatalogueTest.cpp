@@ -1,0 +1,75 @@
+// The command words, checked against the cleaner's protocol table.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "commands/Catalogue.h"
+
+namespace {
+
+struct WordCase {
+    const char* name;
+    std::uint16_t word;
+    std::uint16_t expected;
+};
+
+constexpr WordCase kWords[] = {
+    {"CMD_GET_INTERFACE_VERSION", CMD_GET_INTERFACE_VERSION, 0xFE01},
+    {"CMD_SET_HS_LIMIT", CMD_SET_HS_LIMIT, 0xFD02},
+    {"CMD_GET_HS_LIMIT", CMD_GET_HS_LIMIT, 0xFC03},
+    {"CMD_SET_EMPTY_FREQ", CMD_SET_EMPTY_FREQ, 0xFB04},
+    {"CMD_GET_EMPTY_FREQ", CMD_GET_EMPTY_FREQ, 0xFA05},
+    {"CMD_REBOOT", CMD_REBOOT, 0xF906},
+    {"CMD_GET_ESN", CMD_GET_ESN, 0xF807},
+    {"CMD_SET_ESN", CMD_SET_ESN, 0xF708},
+    {"CMD_SET_CLOCK", CMD_SET_CLOCK, 0xF609},
+    {"CMD_GET_LOG_CHUNK", CMD_GET_LOG_CHUNK, 0xF50A},
+    {"CMD_SAVE_TO_FLASH", CMD_SAVE_TO_FLASH, 0xF40B},
+    {"CMD_ENTER_SERVICE", CMD_ENTER_SERVICE, 0xF30C},
+    {"CMD_EXIT_SERVICE", CMD_EXIT_SERVICE, 0xF20D},
+    {"CMD_GET_POWER_CAL", CMD_GET_POWER_CAL, 0xF10E},
+    {"CMD_SET_POWER_CAL", CMD_SET_POWER_CAL, 0xF00F},
+    {"CMD_KEY_PLUS", CMD_KEY_PLUS, 0xEF10},
+    {"CMD_KEY_MINUS", CMD_KEY_MINUS, 0xEE11},
+    {"CMD_KEY_RIGHT", CMD_KEY_RIGHT, 0xED12},
+    {"CMD_KEY_LEFT", CMD_KEY_LEFT, 0xEC13},
+    {"CMD_GET_TEMP_CAL", CMD_GET_TEMP_CAL, 0xEB14},
+    {"CMD_SET_TEMP_CAL", CMD_SET_TEMP_CAL, 0xEA15},
+    {"CMD_GET_PCB_TEMP", CMD_GET_PCB_TEMP, 0xE916},
+    {"CMD_GET_TANK_TEMP", CMD_GET_TANK_TEMP, 0xE817},
+    {"CMD_RUN", CMD_RUN, 0xE718},
+    {"CMD_STOP", CMD_STOP, 0xE619},
+    {"CMD_CLEAR_LOG", CMD_CLEAR_LOG, 0xE51A},
+    {"CMD_GET_PREREG_VOLTS", CMD_GET_PREREG_VOLTS, 0xE41B},
+    {"CMD_GET_PHASE", CMD_GET_PHASE, 0xE31C},
+    {"CMD_GET_CURRENT", CMD_GET_CURRENT, 0xE21D},
+    {"CMD_GET_FREQUENCY", CMD_GET_FREQUENCY, 0xE11E},
+    {"CMD_GET_RECORD_COUNT", CMD_GET_RECORD_COUNT, 0xE01F},
+    {"CMD_GET_FIRMWARE", CMD_GET_FIRMWARE, 0xDF20},
+    {"CMD_RESET_DEFAULTS", CMD_RESET_DEFAULTS, 0xDE21},
+    {"CMD_GET_RUN_TIME", CMD_GET_RUN_TIME, 0xDD22},
+    {"CMD_SET_RUN_TIME", CMD_SET_RUN_TIME, 0xDC23},
+    {"CMD_GET_MODEL", CMD_GET_MODEL, 0xDB24},
+    {"CMD_SET_MODEL", CMD_SET_MODEL, 0xDA25},
+    {"CMD_GET_FIRST_DATE", CMD_GET_FIRST_DATE, 0xD926},
+    {"CMD_SET_FIRST_DATE", CMD_SET_FIRST_DATE, 0xD827},
+    {"CMD_GET_DISPLAY", CMD_GET_DISPLAY, 0xD728},
+    {"CMD_GET_DISPLAY_LEN", CMD_GET_DISPLAY_LEN, 0xD629},
+    {"CMD_GET_LOG_RECORD_LEN", CMD_GET_LOG_RECORD_LEN, 0xD52A},
+    {"CMD_KEY_SHIFT_LEFT", CMD_KEY_SHIFT_LEFT, 0xD42B},
+    {"CMD_SET_UPPER_FREQ", CMD_SET_UPPER_FREQ, 0xD32C},
+    {"CMD_GET_UPPER_FREQ", CMD_GET_UPPER_FREQ, 0xD22D},
+};
+
+TEST(CommandCatalogue, EveryCommandHasItsWord) {
+    for (const WordCase& c : kWords) {
+        EXPECT_EQ(c.word, c.expected) << c.name;
+    }
+}
+
+TEST(CommandCatalogue, WordOfACodeIsTheCodeAndItsComplement) {
+    EXPECT_EQ(CommandWord(0x07), 0xF807);
+    EXPECT_EQ(CommandWord(0x2D), 0xD22D);
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CycleLogFixture.h"
+#include "cyclelog/StagedLogFile.h"
+
+namespace {
+
+using platform::SaveDialogOutcome;
+
+constexpr const wchar_t* kOpenFailed = L"Failed to open file, log was not saved";
+constexpr const wchar_t* kWriteFailed = L"Failed to write the log file, log was not saved";
+
+class SaveLogTest : public CycleLogTest {
+  protected:
+    // Where the log is written until it is complete.
+    const std::wstring kPart = cyclelog::StagedLogFile::TemporaryPath(kPath);
+
+    void SetUp() override {
+        SetRecords({"one", "two"});
+        Connect();
+    }
+    std::string NewLog() const { return std::string(kHeader) + "one" + "two"; }
+    void PutOldLog() { files.files[kPath] = {'o', 'l', 'd'}; }
+};
+
+TEST_F(SaveLogTest, OffersThePatternFirstAndThenThePathLastUsed) {
+    SaveLogTo();
+    SaveLogTo(L"/tmp/second.txt");
+
+    ASSERT_EQ(host.saveRequests.size(), 2u);
+    EXPECT_EQ(host.saveRequests[0].defaultExtension, L"txt");
+    EXPECT_EQ(host.saveRequests[0].initialName, L"*.txt");
+    EXPECT_EQ(host.saveRequests[0].filter, L"Text (*.txt)|*.txt||");
+    EXPECT_EQ(host.saveRequests[1].initialName, kPath);
+    EXPECT_EQ(dlg->m_strLogFile, L"/tmp/second.txt");
+    EXPECT_EQ(files.Contents(kPath), NewLog());
+    EXPECT_EQ(files.Contents(L"/tmp/second.txt"), NewLog());
+    EXPECT_EQ(files.files.size(), 2u);  // no temporary file left
+}
+
+struct DialogCase {
+    SaveDialogOutcome outcome;
+    const wchar_t* logFileAfter;
+};
+
+class SaveLogDialog : public SaveLogTest, public ::testing::WithParamInterface<DialogCase> {};
+
+TEST_P(SaveLogDialog, WithoutAChosenFileNothingIsFetched) {
+    host.saveOutcome = GetParam().outcome;
+    host.Click(ids::kSaveLog);
+
+    EXPECT_EQ(dlg->m_strLogFile, GetParam().logFileAfter);
+    EXPECT_TRUE(cleaner.received.empty());
+    EXPECT_TRUE(files.files.empty());
+    EXPECT_TRUE(host.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, SaveLogDialog,
+    ::testing::Values(DialogCase{SaveDialogOutcome::kCancelled, L"*.txt"},
+                      DialogCase{SaveDialogOutcome::kFailed, L"*.txt"},
+                      // An unusable initial name is dropped, so the next dialog opens.
+                      DialogCase{SaveDialogOutcome::kInvalidFileName, L""}));
+
+struct OverwriteCase {
+    int answer;
+    bool replaced;
+};
+
+class SaveLogOverwrite : public SaveLogTest, public ::testing::WithParamInterface<OverwriteCase> {};
+
+TEST_P(SaveLogOverwrite, AsksBeforeReplacingAnExistingFile) {
+    PutOldLog();
+    host.boxAnswers.push_back(GetParam().answer);
+
+    SaveLogTo();
+
+    ASSERT_FALSE(host.boxes.empty());
+    EXPECT_EQ(host.boxes[0].text, L"This file already exists, are you sure you want to overwrite?");
+    EXPECT_EQ(host.boxes[0].type, platform::mb::kIconQuestion | platform::mb::kYesNo);
+    if (GetParam().replaced) {
+        EXPECT_EQ(files.Contents(kPath), NewLog());
+        EXPECT_EQ(dlg->m_strLogFile, kPath);
+    } else {
+        EXPECT_EQ(files.Contents(kPath), "old");
+        EXPECT_EQ(dlg->m_strLogFile, L"*.txt");
+        EXPECT_TRUE(cleaner.received.empty());
+    }
+    EXPECT_FALSE(files.Exists(kPart));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SaveLogOverwrite,
+                         ::testing::Values(OverwriteCase{platform::kIdYes, true},
+                                           OverwriteCase{platform::kIdNo, false}));
+
+// A download that does not start leaves the target as it was: the old log, or no file at all.
+class SaveLogNotStarted : public SaveLogTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SaveLogNotStarted, KeepsTheOldFile) {
+    const bool oldLog = GetParam();
+    if (oldLog) PutOldLog();
+    cleaner.recordLength = 499;
+
+    SaveLogTo();  // answered Yes when asked
+
+    EXPECT_EQ(files.Exists(kPath), oldLog);
+    if (oldLog) {
+        EXPECT_EQ(files.Contents(kPath), "old");
+    }
+    EXPECT_FALSE(files.Exists(kPart));
+    EXPECT_EQ(dlg->m_strLogFile, kPath);
+    EXPECT_TRUE(ChunkRequests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, SaveLogNotStarted, ::testing::Bool());
+
+// A full disk: the download stops at the failing write, the operator is told, and the old
+// log is not replaced by a broken one.
+class SaveLogWriteFailure : public SaveLogTest,
+                            public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(SaveLogWriteFailure, StopsAndKeepsTheOldFile) {
+    PutOldLog();
+    files.spaceLeft = GetParam();
+
+    SaveLogTo();
+
+    ASSERT_EQ(host.boxes.size(), 2u);  // the overwrite question, then the failure
+    EXPECT_EQ(host.boxes[1].text, kWriteFailed);
+    EXPECT_EQ(host.boxes[1].type, platform::mb::kIconInformation);
+    EXPECT_EQ(files.Contents(kPath), "old");
+    EXPECT_FALSE(files.Exists(kPart));
+    // Nothing is fetched after the record whose text could not be written.
+    for (const ChunkRequest& request : ChunkRequests()) EXPECT_EQ(request.record, 0);
+    ExpectWindowRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(SpaceLeft, SaveLogWriteFailure,
+                         ::testing::Values(std::size_t{0},     // the header does not fit
+                                           std::size_t{26}));  // record 0 does not fit
+
+TEST_F(SaveLogTest, AFailedFlushIsAFailedWrite) {
+    PutOldLog();
+    files.flushFails = true;
+
+    SaveLogTo();
+
+    ASSERT_EQ(host.boxes.size(), 2u);
+    EXPECT_EQ(host.boxes[1].text, kWriteFailed);
+    EXPECT_EQ(files.Contents(kPath), "old");
+    EXPECT_FALSE(files.Exists(kPart));
+    ExpectWindowRestored();
+}
+
+TEST_F(SaveLogTest, AFileThatCannotBeCreatedIsReported) {
+    PutOldLog();
+    files.uncreatable.insert(kPart);
+
+    SaveLogTo();
+
+    ASSERT_EQ(host.boxes.size(), 2u);
+    EXPECT_EQ(host.boxes[1].text, kOpenFailed);
+    EXPECT_EQ(host.boxes[1].type, platform::mb::kIconInformation);
+    EXPECT_EQ(files.Contents(kPath), "old");
+    EXPECT_EQ(dlg->m_strLogFile, kPath);
+    EXPECT_TRUE(cleaner.received.empty());
+}
+
+TEST_F(SaveLogTest, AFileHeldByAnotherProgramIsNotReplaced) {
+    // It cannot be opened for reading, so it does not count as existing: no question.
+    PutOldLog();
+    files.locked.insert(kPath);
+
+    SaveLogTo();
+
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, kOpenFailed);
+    EXPECT_EQ(files.Contents(kPath), "old");
+    EXPECT_FALSE(files.Exists(kPart));
+    ExpectWindowRestored();
+}
+
+struct ViewCase {
+    bool service;
+    std::uint16_t recordLength;
+};
+
+class ViewLog : public CycleLogTest, public ::testing::WithParamInterface<ViewCase> {};
+
+TEST_P(ViewLog, GrowsOnlyTheCompactWindow) {
+    cleaner.recordLength = GetParam().recordLength;
+    SetRecords({"one"});
+    Connect(GetParam().service ? kServiceArgs : L"");
+    const int heightBefore = host.clientHeight;
+
+    host.Click(ids::kViewLog);
+
+    EXPECT_EQ(host.clientHeight,
+              GetParam().service ? heightBefore : testhost::TestWindowHost::DluToPixelsY(231));
+    EXPECT_TRUE(files.files.empty());
+    EXPECT_EQ(ChunkRequests().size(), GetParam().recordLength >= 500 ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ViewLog,
+                         ::testing::Values(ViewCase{false, 500},
+                                           // The log view shows even when nothing is fetched.
+                                           ViewCase{false, 499}, ViewCase{true, 500}));
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/Settings.h"
+#include "window/QuiveltaUSBDlg.h"
+
+namespace {
+
+void SetEnv(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value);
+#else
+    ::setenv(name, value, 1);
+#endif
+}
+
+void UnsetEnv(const char* name) {
+#ifdef _WIN32
+    _putenv_s(name, "");
+#else
+    ::unsetenv(name);
+#endif
+}
+
+const std::vector<std::wstring> kDefaults = {L"obTu", L"Fenq", L"Qv", L"pYd"};
+
+struct UnlockCase {
+    const wchar_t* arguments;
+    bool unlocked;
+};
+
+class ServiceLayoutUnlock : public ::testing::TestWithParam<UnlockCase> {};
+
+TEST_P(ServiceLayoutUnlock, NeedsEveryFragmentCaseSensitively) {
+    EXPECT_EQ(CQuiveltaUSBDlg::IsServiceLayoutUnlocked(GetParam().arguments, kDefaults),
+              GetParam().unlocked)
+        << GetParam().arguments;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ServiceLayoutUnlock,
+    ::testing::Values(UnlockCase{L"obTuFenqQvpYd", true},
+                      UnlockCase{L"pYdQvFenqobTu", true},  // reverse order, one argument
+                      UnlockCase{L"x obTu -y Fenq zQv --pYd!", true},  // spread, other text
+                      UnlockCase{L"obtuFenqQvpYd", false},  // one fragment's case differs
+                      UnlockCase{L"obTuFenqpYd", false},    // one missing
+                      UnlockCase{L"", false}));
+
+TEST(ServiceLayoutFragments, OverlappingFragmentsShareCharacters) {
+    // Each fragment is searched from the start of the arguments, so fragments may overlap.
+    EXPECT_TRUE(CQuiveltaUSBDlg::IsServiceLayoutUnlocked(L"abcd", {L"abc", L"bcd"}));
+    EXPECT_FALSE(CQuiveltaUSBDlg::IsServiceLayoutUnlocked(L"abc", {L"abc", L"bcd"}));
+}
+
+TEST(ServiceLayoutFragments, DefaultsAndEnvironmentOverride) {
+    UnsetEnv("QUIVELTA_SERVICE_UNLOCK_FRAGMENTS");
+    EXPECT_EQ(app::ServiceUnlockFragments(), kDefaults);
+    SetEnv("QUIVELTA_SERVICE_UNLOCK_FRAGMENTS", "alpha,,beta");
+    EXPECT_EQ(app::ServiceUnlockFragments(), (std::vector<std::wstring>{L"alpha", L"beta"}));
+    SetEnv("QUIVELTA_SERVICE_UNLOCK_FRAGMENTS", "");  // names none: the defaults hold
+    EXPECT_EQ(app::ServiceUnlockFragments(), kDefaults);
+    UnsetEnv("QUIVELTA_SERVICE_UNLOCK_FRAGMENTS");
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// Window initialisation, layouts, system menu, painting and closing.
+#include <gtest/gtest.h>
+
+#include "Fixture.h"
+#include "resources/ResourceIds.h"
+
+namespace {
+
+using testhost::TestWindowHost;
+
+TEST_F(DialogTest, InitialisationSetsUpDisplayKeysMenuIconAndTimer) {
+    g_nPollTick = 77;
+    Start();
+    const int h = host.GetClientSize(ids::kDisplay).height;
+    const platform::CharFormat& format = host.Control(ids::kDisplay).charFormat;
+    EXPECT_EQ(format.face, L"Courier");
+    EXPECT_EQ(format.heightTwips, 7 * h);
+    EXPECT_EQ(format.colour, (platform::Rgb{255, 255, 255}));
+    EXPECT_EQ(host.Control(ids::kDisplay).background, (platform::Rgb{32, 0, 255}));
+    for (int id : {ids::kKeyPlus, ids::kKeyMinus, ids::kKeyRight, ids::kKeyLeft}) {
+        EXPECT_EQ(host.Control(id).bitmap, id);
+    }
+    ASSERT_EQ(host.systemMenu.size(), 2u);
+    EXPECT_EQ(host.systemMenu[0].first, 0u);
+    EXPECT_EQ(host.systemMenu[1],
+              (std::pair<unsigned, std::wstring>{0x10, L"&About QuiveltaUSB..."}));
+    EXPECT_EQ(host.icons, resources::kIdrMainFrame);
+    EXPECT_EQ(g_nPollTick, 0u);
+    ASSERT_TRUE(host.TimerRunning(100));
+    EXPECT_EQ(host.TimerPeriod(100), 100u);
+    // Until the first tick the display and the log box are empty.
+    EXPECT_TRUE(Text(ids::kDisplay).empty());
+    EXPECT_TRUE(Text(ids::kLogBox).empty());
+}
+
+TEST_F(DialogTest, NoSystemMenuMeansNoMenuItems) {
+    host.hasSystemMenu = false;
+    Start();
+    EXPECT_TRUE(host.systemMenu.empty());
+}
+
+TEST_F(DialogTest, CompactLayoutIsTheCompactMarkTallViewLogGrowsXShrinks) {
+    Start(L"obTu Fenq Qv");  // one fragment short
+    EXPECT_FALSE(dlg->m_bServiceLayout);
+    EXPECT_EQ(host.clientHeight, TestWindowHost::DluToPixelsY(120));
+    EXPECT_TRUE(host.Control(ids::kCollapse).visible);
+
+    dlg->FitWindowToGroup(ids::kLogViewMark);
+    EXPECT_EQ(host.clientHeight, TestWindowHost::DluToPixelsY(231));
+    host.Click(ids::kCollapse);
+    EXPECT_EQ(host.clientHeight, TestWindowHost::DluToPixelsY(120));
+}
+
+TEST_F(DialogTest, ServiceLayoutKeepsTheFullWindowAndHidesX) {
+    StartService();
+    EXPECT_TRUE(dlg->m_bServiceLayout);
+    EXPECT_TRUE(host.clientHeightHistory.empty());
+    EXPECT_FALSE(host.Control(ids::kCollapse).visible);
+    dlg->OnBnClickedCollapse();
+    EXPECT_TRUE(host.clientHeightHistory.empty());
+}
+
+TEST_F(DialogTest, AboutCommandOpensTheBoxOtherSystemCommandsGoToTheDefault) {
+    Start();
+    EXPECT_TRUE(dlg->Dispatch({MessageKind::kSysCommand, 0, 0x0010u}).handled);
+    EXPECT_TRUE(dlg->Dispatch({MessageKind::kSysCommand, 0, 0x0013u}).handled);  // low bits
+    EXPECT_EQ(host.aboutShown, 2);
+    EXPECT_FALSE(dlg->Dispatch({MessageKind::kSysCommand, 0, 0xF060u}).handled);  // close
+    EXPECT_EQ(host.aboutShown, 2);
+}
+
+TEST_F(DialogTest, MinimisedPaintingCentresTheIcon) {
+    Start();
+    EXPECT_FALSE(dlg->Dispatch({MessageKind::kPaint}).handled);
+    host.iconic = 1;
+    EXPECT_TRUE(dlg->Dispatch({MessageKind::kPaint}).handled);
+    EXPECT_EQ(host.iconErases, 1);
+    const platform::Size client = host.GetWindowClientSize();
+    ASSERT_EQ(host.iconDraws.size(), 1u);
+    EXPECT_EQ(host.iconDraws[0],
+              std::make_pair((client.width - 32 + 1) / 2, (client.height - 32 + 1) / 2));
+    EXPECT_EQ(dlg->Dispatch({MessageKind::kQueryDragIcon}).result, resources::kIdrMainFrame);
+}
+
+TEST_F(DialogTest, OnlyTheLogBoxGetsTheFixedFont) {
+    Start();
+    EXPECT_EQ(dlg->Dispatch({MessageKind::kCtlColor, ids::kLogBox}).result, 1);
+    EXPECT_EQ(dlg->Dispatch({MessageKind::kCtlColor, ids::kEsn}).result, 0);
+}
+
+TEST_F(DialogTest, ClosingEndsTheDialogAndDestroyClosesTheLinkFirst) {
+    Start();
+    Ticks(1);
+    ASSERT_TRUE(dlg->IsLinkOpen());
+    EXPECT_TRUE(dlg->OnCancel());
+    EXPECT_TRUE(host.ended);
+    EXPECT_EQ(host.endResult, platform::kIdCancel);
+    dlg->DestroyWindow();
+    EXPECT_FALSE(dlg->IsLinkOpen());
+    EXPECT_EQ(dlg->m_pInBuf, nullptr);
+}
+
+}  // namespace

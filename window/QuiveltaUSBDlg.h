@@ -1,0 +1,203 @@
+// The controller dialog: one window that controls one cleaner. The class is declared here and
+// its members are defined in the folder of their subsystem: window/ (initialisation, message
+// map, poll tick, form, activity log, start-up sequence), link/ (frames, serial and USB links),
+// commands/ (settings, service commands, display and keys) and cyclelog/ (log download).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "link/UsbIF.h"
+#include "platform/Platform.h"
+#include "window/Messages.h"
+
+// Ticks since the last reset; steps the start-up sequence and the poll cycle.
+extern std::uint32_t g_nPollTick;
+
+class CDataExchange;
+
+// A control member: bound to its control by id at the first form exchange.
+struct CDialogItem {
+    int m_nId = 0;
+    bool IsAttached() const { return m_nId != 0; }
+};
+
+class CQuiveltaUSBDlg {
+  public:
+    static constexpr unsigned kPollTimerId = 100;
+    static constexpr unsigned kPollPeriodMs = 100;
+    static constexpr unsigned kKeyPollPeriodMs = 300;
+    static constexpr unsigned kAboutCommand = 0x0010;
+
+    explicit CQuiveltaUSBDlg(platform::Platform& platform, std::wstring commandLineArguments = {});
+    virtual ~CQuiveltaUSBDlg();
+    CQuiveltaUSBDlg(const CQuiveltaUSBDlg&) = delete;
+    CQuiveltaUSBDlg& operator=(const CQuiveltaUSBDlg&) = delete;
+
+    // Window lifecycle (window/Dialog.cpp).
+    virtual bool OnInitDialog();
+    virtual bool DestroyWindow();
+    void FitWindowToGroup(int groupId);
+    // A request to end the dialog ("Close", Escape, the window manager). Refused while a log
+    // download runs; the download's own pump would otherwise outlive the window.
+    bool OnCancel();
+
+    // Routes one window message through the message map (window/MessageMap.cpp).
+    DispatchResult Dispatch(const Message& message);
+
+    // The service-layout test: every fragment must occur in the arguments, case-sensitively.
+    static bool IsServiceLayoutUnlocked(std::wstring_view arguments,
+                                        const std::vector<std::wstring>& fragments);
+
+    // Form (window/Form.cpp).
+    virtual void DoDataExchange(CDataExchange& dx);
+    bool UpdateData(bool bSaveAndValidate);
+    void UpdateRecordCountBox();  // load of box 1034 alone
+    void SavePortChoice();        // save of combo box 1062 alone
+    void UpdateControls(bool linkOpen);
+
+    // Activity log (window/ActivityLog.cpp).
+    void AppendLog(const std::wstring& text);
+
+    // Link (link/).
+    bool SendCommand(std::uint16_t word, const std::uint8_t* payload, std::uint16_t n);
+    bool IssueCommand(std::uint16_t word);
+    bool Query(std::uint16_t word, std::uint16_t n, void* destination);
+    bool QueryText(std::uint16_t word, std::wstring& text);
+    void CloseLink();
+    void ConnectLink();
+    void ConnectSerial();
+    void ConnectUsb(std::uint16_t vendorId, std::uint16_t productId);
+
+    // Setting transfers and status reads (commands/).
+    void GetEsn();
+    void GetModel();
+    void GetEmptyFreq();
+    void GetPowerCal();
+    void GetTempCal();
+    void GetRunTime();
+    void GetHsLimit();
+    void GetFirstDate();
+    void GetUpperFreq();
+    void PutEsn();
+    void PutModel();
+    void PutEmptyFreq();
+    void PutPowerCal();
+    void PutTempCal();
+    void PutRunTime();
+    void PutHsLimit();
+    void PutFirstDate();
+    void PutUpperFreq();
+    void GetInterfaceVersion();
+    void GetFirmware();
+    void GetRecordCount();
+    void ReadDisplayLength();
+    void RefreshDisplay(std::uint16_t word);
+
+    // Cycle log (cyclelog/).
+    void DownloadLog(platform::IOutputFile* file);
+    bool PumpMessages();
+
+    // Message handlers, in message-map order.
+    bool OnSysCommand(unsigned nID);
+    bool OnPaint();
+    int OnQueryDragIcon();
+    void OnTimer(unsigned nIDEvent);
+    void OnBnClickedGetEsn();
+    void OnBnClickedSetTime();
+    void OnBnClickedGetHsLimit();
+    void OnBnClickedGetEmptyFreq();
+    void OnBnClickedSaveAll();
+    void OnBnClickedReboot();
+    void OnBnClickedEnterService();
+    void OnBnClickedExitService();
+    void OnBnClickedGetPowerCal();
+    void OnBnClickedKeyLeft();
+    void OnBnClickedKeyRight();
+    void OnBnClickedKeyMinus();
+    void OnBnClickedKeyPlus();
+    void OnBnClickedSaveLog();
+    void OnBnClickedGetTempCal();
+    void OnBnClickedRun();
+    void OnBnClickedStop();
+    void OnBnClickedClearLog();
+    bool OnCtlColor(int controlId);
+    void OnBnClickedResetDefaults();
+    void OnBnClickedGetModel();
+    void OnBnClickedGetRunTime();
+    void OnBnClickedGetFirstDate();
+    void OnCbnSelchangePort();
+    std::intptr_t OnDeltaposSpin(int iDelta);
+    bool OnKeyDown(unsigned nChar);
+    void OnBnClickedAbort();
+    void OnBnClickedGetUpperFreq();
+    void OnBnClickedViewLog();
+    void OnBnClickedCollapse();
+    void OnBnClickedMonitor();
+
+    bool IsLinkOpen() const { return m_hDevice != nullptr; }
+    bool IsDownloading() const { return m_bDownloading; }
+
+    // Controller state, in declaration order.
+    int m_hIcon;
+    std::unique_ptr<CUsbIF> m_pUsbIF;
+    std::uint32_t m_nInReportLen = 0;
+    std::uint32_t m_nOutReportLen = 0;
+    std::unique_ptr<platform::IDevice> m_hDevice;  // null: no link open
+    std::wstring m_strLog;
+    std::wstring m_strEsn;
+    std::int32_t m_nHsLimit = 85;
+    std::int32_t m_nEmptyFreq = 48000;
+    std::int32_t m_nPowerCal = 100;
+    std::int32_t m_nRecords = 0;
+    std::wstring m_strLogFile = L"*.txt";
+    std::int32_t m_nTempCal = 100;
+    std::int32_t m_nInterfaceVersion = 0;
+    std::wstring m_strFirmware;
+    std::uint8_t m_nModel = 0;
+    std::uint32_t m_nRunTime = 0;
+    std::uint32_t m_nFirstDate = 0;
+    bool m_bServiceLayout = false;
+    std::wstring m_strPort = L"USB";
+    std::uint32_t m_nBaudRate = 115200;
+    bool m_bWriteBack = false;
+    std::unique_ptr<std::uint8_t[]> m_pInBuf;
+    std::unique_ptr<std::uint8_t[]> m_pOutBuf;
+    std::uint32_t m_nIoTimeoutMs = 0;
+    std::int32_t m_nDisplayLen = 34;
+    std::uint8_t m_bAbort = 0;
+    CDialogItem m_ctlDisplay;
+    CDialogItem m_btnRight;
+    CDialogItem m_btnLeft;
+    CDialogItem m_btnMinus;
+    CDialogItem m_btnPlus;
+    std::int32_t m_nUpperFreq = 53000;
+    std::int32_t m_bMonitor = 0;
+    std::int32_t m_nTimeouts = 0;
+
+    // Command-line fragments that unlock the service layout (the ServiceUnlockFragments
+    // setting); read once, at initialisation.
+    std::vector<std::wstring> m_serviceUnlockFragments;
+
+  protected:
+    platform::IWindowHost& Host() const { return m_platform.host; }
+    // Replaces the whole text of the front-panel display.
+    void SetDisplayText(const std::wstring& text);
+    // Discards unread input on the open device, as before every command.
+    void DiscardInput();
+    // One step of the start-up sequence or one slot of the poll cycle.
+    void RunScheduledStep();
+    void DisableLinkControls();
+    void DrainUsbInput();
+    void PressKey(std::uint16_t word);
+    void AfterKey(bool written);
+    std::wstring AnsiToWide(const std::uint8_t* bytes, std::size_t length) const;
+
+    platform::Platform& m_platform;
+    std::wstring m_strArguments;
+    // True while DownloadLog runs; closing the window is refused meanwhile.
+    bool m_bDownloading = false;
+};
