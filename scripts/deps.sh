@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=("$@")
 if [ ${#packages[@]} -eq 0 ]; then
-    packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev qt6-base-dev
+    packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev qt6-base-dev fonts-dejavu-core
               xvfb xauth)
 fi
 

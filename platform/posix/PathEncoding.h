@@ -1,0 +1,13 @@
+// File names: the program keeps wide text, the kernel takes bytes. Names are UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace posix {
+
+std::string WideToUtf8(std::wstring_view text);
+// Bytes that are not UTF-8 become U+FFFD.
+std::wstring Utf8ToWide(std::string_view text);
+
+}  // namespace posix

@@ -1,0 +1,17 @@
+// COM ports on Linux terminals (serial adapters, pseudo-terminals). A port is opened
+// exclusively: flock() keeps out other programs that lock, TIOCEXCL every other opener but root.
+// The Win32 time-outs are emulated: each transfer runs against a total deadline on the
+// monotonic clock, waiting with poll().
+#pragma once
+
+#include "platform/Devices.h"
+
+namespace posix {
+
+class PosixSerialPorts final : public platform::ISerialPorts {
+  public:
+    // `deviceName` is "\\.\COMn"; null when the port is missing or held by another program.
+    std::unique_ptr<platform::ISerialPort> Open(const std::wstring& deviceName) override;
+};
+
+}  // namespace posix

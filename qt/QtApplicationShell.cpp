@@ -1,0 +1,26 @@
+#include "QtApplicationShell.h"
+
+#include <QCoreApplication>
+
+#include "window/QuiveltaUSBDlg.h"
+
+namespace qthost {
+
+void QtApplicationShell::SetRegistryKey(const std::wstring& name) {
+    // Qt's settings key is named by the organisation; the program stores nothing under it.
+    QCoreApplication::setOrganizationName(QString::fromStdWString(name));
+}
+
+int QtApplicationShell::RunModal(CQuiveltaUSBDlg& dialog) {
+    m_host.Connect([&dialog](const Message& message) { return dialog.Dispatch(message); },
+                   [&dialog] { dialog.OnCancel(); });
+    dialog.OnInitDialog();
+    m_host.FinishInitialisation();
+    const int result = m_host.Window().exec();
+    dialog.DestroyWindow();
+    // The window is gone for the dialog: late timer events go nowhere.
+    m_host.Connect(nullptr, nullptr);
+    return result;
+}
+
+}  // namespace qthost

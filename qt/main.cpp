@@ -1,0 +1,37 @@
+// QuiveltaUSB for Linux: the controller window on Qt, the cleaner on a serial port or hidraw.
+#include <QApplication>
+#include <QStringList>
+#include <csignal>
+
+#include "Artwork.h"
+#include "PosixClock.h"
+#include "PosixFileSystem.h"
+#include "PosixHidBus.h"
+#include "PosixSerialPorts.h"
+#include "QtApplicationShell.h"
+#include "QtWindowHost.h"
+#include "app/QuiveltaUSBApp.h"
+
+int main(int argc, char* argv[]) {
+    // A device that vanishes mid-write must fail the write, not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("QuiveltaUSB"));
+    QApplication::setWindowIcon(qthost::AppIcon());
+
+    // The command line without the program's own path; Qt has taken out its own options.
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+
+    qthost::QtWindowHost host;
+    posix::PosixClock clock;
+    posix::PosixSerialPorts serialPorts;
+    posix::PosixHidBus hidBus;
+    posix::PosixFileSystem files;
+    platform::Windows1252Codec codec;
+    platform::Platform platform{host, clock, serialPorts, hidBus, files, codec};
+    qthost::QtApplicationShell shell(host);
+    CQuiveltaUSBApp app(shell, platform, arguments.join(QLatin1Char(' ')).toStdWString());
+    app.InitInstance();
+    return 0;
+}

@@ -1,0 +1,222 @@
+#include "Options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+namespace simprogram {
+
+namespace {
+
+constexpr std::pair<const char*, sim::Fault> kFaultNames[] = {
+    {"no-reply", sim::Fault::kNoReply},
+    {"short-reply", sim::Fault::kShortReply},
+    {"inconsistent-reply", sim::Fault::kInconsistentReply},
+    {"delayed-reply", sim::Fault::kDelayedReply},
+    {"garbage", sim::Fault::kGarbage},
+    {"partial-write", sim::Fault::kPartialWrite},
+    {"disappear", sim::Fault::kDisappear},
+};
+
+bool ParseNumber(const std::string& text, unsigned long max, unsigned long& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoul(text.c_str(), &end, 0);
+    return errno == 0 && end != nullptr && *end == '\0' && value <= max && text[0] != '-';
+}
+
+// KIND[@CODE][*COUNT], COUNT "forever" or a number.
+bool ParseFault(const std::string& text, FaultOption& fault) {
+    std::string kind = text;
+    std::string code;
+    std::string count;
+    if (const std::size_t star = kind.find('*'); star != std::string::npos) {
+        count = kind.substr(star + 1);
+        kind.resize(star);
+    }
+    if (const std::size_t at = kind.find('@'); at != std::string::npos) {
+        code = kind.substr(at + 1);
+        kind.resize(at);
+    }
+    bool known = false;
+    for (const auto& [name, value] : kFaultNames) {
+        if (kind == name) {
+            fault.fault = value;
+            known = true;
+        }
+    }
+    if (!known) return false;
+    unsigned long number = 0;
+    if (!code.empty()) {
+        if (!ParseNumber(code, 0x2D, number) || number == 0) return false;
+        fault.code = static_cast<sim::Code>(number);
+    }
+    if (count == "forever") {
+        fault.count = -1;
+    } else if (!count.empty()) {
+        if (!ParseNumber(count, 1000000, number) || number == 0) return false;
+        fault.count = static_cast<int>(number);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Unescape(const std::string& text, std::string& bytes) {
+    bytes.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            bytes.push_back(text[i]);
+            continue;
+        }
+        if (++i == text.size()) return false;
+        switch (text[i]) {
+            case 'r':
+                bytes.push_back('\r');
+                break;
+            case 'n':
+                bytes.push_back('\n');
+                break;
+            case 't':
+                bytes.push_back('\t');
+                break;
+            case '0':
+                bytes.push_back('\0');
+                break;
+            case '\\':
+                bytes.push_back('\\');
+                break;
+            case 'x': {
+                unsigned long value = 0;
+                if (i + 2 >= text.size() ||
+                    !ParseNumber("0x" + text.substr(i + 1, 2), 0xFF, value)) {
+                    return false;
+                }
+                bytes.push_back(static_cast<char>(value));
+                i += 2;
+                break;
+            }
+            default:
+                return false;
+        }
+    }
+    return true;
+}
+
+bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        if (option == "--") {
+            options.command.assign(arguments.begin() + static_cast<long>(i) + 1, arguments.end());
+            if (options.command.empty()) {
+                error = "no command after --";
+                return false;
+            }
+            return true;
+        }
+        if (option == "--help" || option == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (option == "--no-serial") {
+            options.serial = false;
+            continue;
+        }
+        if (option == "--no-usb") {
+            options.usb = false;
+            continue;
+        }
+        if (option == "--no-pacing") {
+            options.pacing = false;
+            continue;
+        }
+        if (i + 1 >= arguments.size()) {
+            error = "unknown option or missing value: " + option;
+            return false;
+        }
+        const std::string& value = arguments[++i];
+        unsigned long number = 0;
+        const auto bad = [&] {
+            error = "bad value for " + option + ": " + value;
+            return false;
+        };
+        if (option == "--state-dir") {
+            options.stateDir = value;
+        } else if (option == "--serial-link") {
+            options.serialLink = value;
+        } else if (option == "--reply-delay") {
+            if (!ParseNumber(value, 60000, number)) return bad();
+            options.replyDelayMs = static_cast<std::uint32_t>(number);
+        } else if (option == "--records") {
+            if (!ParseNumber(value, 65535, number)) return bad();
+            options.records = static_cast<int>(number);
+        } else if (option == "--record") {
+            std::string bytes;
+            if (!Unescape(value, bytes)) return bad();
+            options.recordTexts.push_back(bytes);
+        } else if (option == "--record-length") {
+            if (!ParseNumber(value, 65535, number)) return bad();
+            options.recordLength = static_cast<std::uint16_t>(number);
+        } else if (option == "--record-count") {
+            if (!ParseNumber(value, 65535, number)) return bad();
+            options.recordCount = static_cast<std::uint16_t>(number);
+        } else if (option == "--display-length") {
+            if (!ParseNumber(value, 255, number)) return bad();
+            options.displayLength = static_cast<std::uint8_t>(number);
+        } else if (option == "--esn") {
+            options.esn = value;
+        } else if (option == "--usb-report-length") {
+            if (!ParseNumber(value, 4096, number) || number < 2) return bad();
+            options.usbReportLength = static_cast<std::uint16_t>(number);
+        } else if (option == "--talkative") {
+            if (!ParseNumber(value, 60000, number) || number == 0) return bad();
+            options.talkativeMs = static_cast<std::uint32_t>(number);
+        } else if (option == "--reattach-after") {
+            if (!ParseNumber(value, 3600000, number)) return bad();
+            options.reattachMs = static_cast<std::uint32_t>(number);
+        } else if (option == "--fault") {
+            FaultOption fault{sim::Fault::kNoReply, std::nullopt, 1};
+            if (!ParseFault(value, fault)) return bad();
+            options.faults.push_back(fault);
+        } else if (option == "--trace") {
+            options.traceFile = value;
+        } else {
+            error = "unknown option: " + option;
+            return false;
+        }
+    }
+    return true;
+}
+
+const char* Usage() {
+    return R"(usage: quivelta-sim [options] [-- command [arguments]]
+
+Serves a simulated Quivelta ultrasonic cleaner on a pseudo-terminal (the serial link) and as a
+virtual hidraw device (the USB link). With a command, runs it with QUIVELTA_COM1,
+QUIVELTA_SYSFS_ROOT and QUIVELTA_DEV_ROOT set, so QuiveltaUSB finds the cleaner on "USB" and
+on "COM1", and ends when the command ends.
+
+  --state-dir DIR          where the device nodes live (default: a new temporary directory)
+  --serial-link PATH       keep a symbolic link to the pseudo-terminal here (default
+                           DIR/ttyQV0); a restarted simulator is found at the same name
+  --no-serial, --no-usb    leave out one of the links
+  --no-pacing              send serial bytes at once instead of at 115200 baud
+  --reply-delay MS         time from a command to its reply (default 10)
+  --records N              N generated cycle-log records
+  --record TEXT            one more record with this text (escapes \r \n \t \0 \\ \xHH)
+  --record-length N        size of every record slot (default 500)
+  --record-count N         record count to report instead of the real one
+  --display-length N       display length to report (default 34)
+  --esn TEXT               electronic serial number
+  --usb-report-length N    HID input and output report length, ID byte included (default 65)
+  --talkative MS           send a display report of its own every MS milliseconds over USB
+  --fault KIND[@CODE][*N]  misbehave on the next N commands (or every one: *forever), or on
+                           commands with this code; KIND is no-reply, short-reply,
+                           inconsistent-reply, delayed-reply, garbage, partial-write, disappear
+  --reattach-after MS      a cleaner that disappeared comes back after MS (default 3000)
+  --trace FILE             write a line for every command frame received
+)";
+}
+
+}  // namespace simprogram

@@ -1,0 +1,162 @@
+// The hidraw backend on a device tree made by the test, whose node is a socket the test serves.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "PathEncoding.h"
+#include "PosixHidBus.h"
+#include "TempDir.h"
+#include "UniqueFd.h"
+#include "program/ReportDescriptor.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes kNumberedDescriptor = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x08,
+                                   0x85, 0x07, 0x95, 0x03, 0x81, 0x02, 0x85, 0x08, 0x95,
+                                   0x05, 0x81, 0x02, 0x95, 0x02, 0x91, 0x02, 0xC0};
+
+class HidDeviceTest : public ::testing::Test {
+  protected:
+    posix::DeviceRoots Roots() const { return {dir / "sys", dir / "dev"}; }
+
+    // A hidraw entry with its uevent and descriptor; a socket the test serves as its node.
+    void AddDevice(const std::string& node, const std::string& hidId, const Bytes& descriptor) {
+        const std::string device = Roots().sysfs + "/class/hidraw/" + node + "/device";
+        std::filesystem::create_directories(device);
+        std::filesystem::create_directories(Roots().dev);
+        std::ofstream(device + "/uevent") << "DRIVER=hid-generic\nHID_ID=" << hidId << "\n";
+        std::ofstream(device + "/report_descriptor", std::ios::binary)
+            .write(reinterpret_cast<const char*>(descriptor.data()),
+                   static_cast<std::streamsize>(descriptor.size()));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = Roots().dev + "/" + node;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        listener = posix::UniqueFd(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+        ASSERT_EQ(bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(listen(listener.Get(), 4), 0);
+    }
+
+    std::unique_ptr<platform::IHidDevice> OpenCleaner(posix::PosixHidBus& bus) {
+        std::unique_ptr<platform::IHidDevice> device =
+            bus.Open(posix::Utf8ToWide(Roots().dev + "/hidraw3"), true);
+        if (device) served = posix::UniqueFd(accept(listener.Get(), nullptr, nullptr));
+        return device;
+    }
+
+    void Send(const Bytes& report) {
+        ASSERT_EQ(send(served.Get(), report.data(), report.size(), 0),
+                  static_cast<ssize_t>(report.size()));
+    }
+
+    TempDir dir;
+    posix::UniqueFd listener;
+    posix::UniqueFd served;
+};
+
+TEST_F(HidDeviceTest, EnumeratesAndOpensTheCleanerWithItsIdsAndLengths) {
+    AddDevice("hidraw3", "0003:00000B6A:0000A348", simprogram::CleanerReportDescriptor(65, 65));
+    posix::PosixHidBus bus(Roots());
+    ASSERT_TRUE(bus.OpenInterfaceSet(bus.GetHidGuid()));
+    std::wstring path;
+    ASSERT_EQ(bus.EnumInterface(0, path), platform::HidEnumResult::kOk);
+    EXPECT_EQ(path, posix::Utf8ToWide(Roots().dev + "/hidraw3"));
+    EXPECT_EQ(bus.EnumInterface(1, path), platform::HidEnumResult::kNoMoreItems);
+    bus.CloseInterfaceSet();
+
+    std::unique_ptr<platform::IHidDevice> device = OpenCleaner(bus);
+    ASSERT_NE(device, nullptr);
+    platform::HidAttributes attributes;
+    ASSERT_TRUE(device->GetAttributes(attributes));
+    EXPECT_EQ(attributes.VendorID, 0x0B6A);
+    EXPECT_EQ(attributes.ProductID, 0xA348);
+    platform::HidPreparsedData data;
+    platform::HidCaps caps;
+    ASSERT_TRUE(device->GetPreparsedData(data));
+    ASSERT_TRUE(device->GetCaps(data, caps));
+    EXPECT_EQ(caps.InputReportByteLength, 65);
+    EXPECT_EQ(caps.OutputReportByteLength, 65);
+    EXPECT_TRUE(device->FreePreparsedData(data));
+    EXPECT_FALSE(device->GetCaps(data, caps)) << "freed data gives no capabilities";
+}
+
+TEST_F(HidDeviceTest, OneReportPerTransferWithTheIdByteFirst) {
+    AddDevice("hidraw3", "0003:00000B6A:0000A348", simprogram::CleanerReportDescriptor(9, 9));
+    posix::PosixHidBus bus(Roots());
+    std::unique_ptr<platform::IHidDevice> device = OpenCleaner(bus);
+    ASSERT_NE(device, nullptr);
+
+    const Bytes command = {0, 0x28, 0xD7, 1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(device->Write(command.data(), command.size(), 500), 9u);
+    Bytes received(64);
+    received.resize(
+        static_cast<std::size_t>(recv(served.Get(), received.data(), received.size(), 0)));
+    EXPECT_EQ(received, command) << "written as the program gives it, ID byte first";
+
+    // An unnumbered device's reports come without the ID: the backend puts the 0 in front.
+    Send({'R', 'e', 'a', 'd', 'y', 0, 0, 0});
+    Send({'N', 'e', 'x', 't', 0, 0, 0, 0});
+    Bytes report(9, 0xEE);
+    ASSERT_EQ(device->Read(report.data(), report.size(), 500), 9u);
+    EXPECT_EQ(report, (Bytes{0, 'R', 'e', 'a', 'd', 'y', 0, 0, 0}));
+    ASSERT_EQ(device->Read(report.data(), report.size(), 500), 9u);
+    EXPECT_EQ(report[1], 'N') << "one report per read";
+    EXPECT_EQ(device->Read(report.data(), report.size(), 10), 0u) << "none waiting: the wait ends";
+}
+
+TEST_F(HidDeviceTest, NumberedReportsPassWithTheirIdPaddedToTheInputLength) {
+    AddDevice("hidraw3", "0003:00000B6A:0000A348", kNumberedDescriptor);
+    posix::PosixHidBus bus(Roots());
+    std::unique_ptr<platform::IHidDevice> device = OpenCleaner(bus);
+    ASSERT_NE(device, nullptr);
+    Send({7, 'a', 'b', 'c'});
+    Bytes report(6, 0xEE);
+    ASSERT_EQ(device->Read(report.data(), report.size(), 500), 6u);
+    EXPECT_EQ(report, (Bytes{7, 'a', 'b', 'c', 0, 0}));
+}
+
+TEST_F(HidDeviceTest, FlushDropsWaitingReportsAndAVanishedDeviceFailsTransfers) {
+    AddDevice("hidraw3", "0003:00000B6A:0000A348", simprogram::CleanerReportDescriptor(9, 9));
+    posix::PosixHidBus bus(Roots());
+    std::unique_ptr<platform::IHidDevice> device = OpenCleaner(bus);
+    ASSERT_NE(device, nullptr);
+    Send({1, 1, 1, 1, 1, 1, 1, 1});
+    Send({2, 2, 2, 2, 2, 2, 2, 2});
+    EXPECT_TRUE(device->PurgeInput());
+    Bytes report(9);
+    EXPECT_EQ(device->Read(report.data(), report.size(), 10), 0u);
+
+    served.Reset();
+    EXPECT_EQ(device->Read(report.data(), report.size(), 500), 0u);
+    EXPECT_EQ(device->Write(report.data(), report.size(), 500), 0u);
+    EXPECT_FALSE(device->PurgeInput());
+}
+
+TEST_F(HidDeviceTest, NodesThatCannotBeOpenedAreNotDevices) {
+    AddDevice("hidraw3", "0003:00000B6A:0000A348", simprogram::CleanerReportDescriptor(65, 65));
+    listener.Reset();  // nobody serves the node any more
+    posix::PosixHidBus bus(Roots());
+    EXPECT_EQ(bus.Open(posix::Utf8ToWide(Roots().dev + "/hidraw3"), true), nullptr);
+    EXPECT_EQ(bus.Open(posix::Utf8ToWide(Roots().dev + "/hidraw9"), true), nullptr);
+    EXPECT_EQ(bus.AccessHint(), L"") << "missing is no matter of permission";
+}
+
+TEST_F(HidDeviceTest, APermissionProblemWithTheCleanerNamesTheUdevRule) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may open any node";
+    AddDevice("hidraw3", "0003:00000B6A:0000A348", simprogram::CleanerReportDescriptor(65, 65));
+    std::filesystem::permissions(Roots().dev + "/hidraw3", std::filesystem::perms::none);
+    posix::PosixHidBus bus(Roots());
+    ASSERT_TRUE(bus.OpenInterfaceSet(bus.GetHidGuid()));
+    EXPECT_EQ(bus.Open(posix::Utf8ToWide(Roots().dev + "/hidraw3"), false), nullptr);
+    EXPECT_NE(bus.AccessHint().find(L"60-quivelta-usb.rules"), std::wstring::npos);
+    ASSERT_TRUE(bus.OpenInterfaceSet(bus.GetHidGuid()));
+    EXPECT_EQ(bus.AccessHint(), L"") << "every search starts without a hint";
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The serial backend on a pseudo-terminal: the test holds the other end of the line.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "PosixSerialPort.h"
+#include "PosixSerialPorts.h"
+#include "TempDir.h"
+#include "UniqueFd.h"
+
+namespace {
+
+class SerialPortTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        master = posix::UniqueFd(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+        ASSERT_TRUE(master.Valid());
+        ASSERT_EQ(grantpt(master.Get()), 0);
+        ASSERT_EQ(unlockpt(master.Get()), 0);
+        path = ptsname(master.Get());
+        port = posix::PosixSerialPort::Open(path);
+        ASSERT_NE(port, nullptr);
+        platform::SerialLineSettings line;
+        ASSERT_TRUE(port->GetLineSettings(line));
+        line.BaudRate = 115200;
+        line.ByteSize = 8;
+        line.Parity = 0;
+        line.StopBits = 0;
+        line.fBinary = true;
+        line.fParity = false;
+        line.fOutxCtsFlow = false;
+        line.fOutX = false;  // the terminal's default has XON/XOFF; the dialog turns it off
+        line.fInX = false;
+        line.fDtrControl = 1;
+        line.fRtsControl = 1;
+        ASSERT_TRUE(port->SetLineSettings(line));
+        // Short deadlines keep the tests quick; none of them measures time.
+        ASSERT_TRUE(port->SetTimeouts({0, 1, 20, 10, 10}));
+    }
+
+    // The test's end of the line: what the port wrote, once it is there.
+    std::string ReceiveOnLine(std::size_t count) {
+        std::string got;
+        while (got.size() < count) {
+            pollfd fd{master.Get(), POLLIN, 0};
+            if (poll(&fd, 1, 5000) <= 0) break;
+            char buffer[256];
+            const ssize_t n = read(master.Get(), buffer, sizeof buffer);
+            if (n <= 0) break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+    void SendOnLine(const std::string& bytes) {
+        ASSERT_EQ(write(master.Get(), bytes.data(), bytes.size()),
+                  static_cast<ssize_t>(bytes.size()));
+    }
+    std::string Read(std::size_t length) {
+        std::string buffer(length, '\0');
+        buffer.resize(port->Read(reinterpret_cast<std::uint8_t*>(buffer.data()), length, 150));
+        return buffer;
+    }
+    std::size_t Write(const std::string& bytes) {
+        return port->Write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), 50);
+    }
+
+    posix::UniqueFd master;
+    std::string path;
+    std::unique_ptr<posix::PosixSerialPort> port;
+};
+
+TEST_F(SerialPortTest, FramesTravelBothWaysUnchanged) {
+    const std::string frame("\x02\x07\xF8", 3);
+    EXPECT_EQ(Write(frame), 3u);
+    EXPECT_EQ(ReceiveOnLine(3), frame);
+    // Raw: CR, LF, zero and bytes with the top bit set pass as they are.
+    const std::string reply("\x05\r\n\x00\xDF\x11", 6);
+    SendOnLine(reply);
+    EXPECT_EQ(Read(6), reply);
+}
+
+TEST_F(SerialPortTest, ReadEndsAtItsDeadlineWithWhatArrived) {
+    SendOnLine(
+        "\x03"
+        "ab");
+    EXPECT_EQ(Read(65),
+              "\x03"
+              "ab");
+    EXPECT_EQ(Read(65), "") << "nothing more comes: the deadline ends the read";
+}
+
+TEST_F(SerialPortTest, PurgeDropsUnreadInput) {
+    SendOnLine("xstale");
+    ASSERT_EQ(Read(1), "x") << "the line's bytes are in";
+    EXPECT_TRUE(port->PurgeInput());
+    EXPECT_EQ(Read(5), "");
+}
+
+TEST_F(SerialPortTest, OpenIsExclusiveAndTheNextOpenWorksAfterClose) {
+    EXPECT_EQ(posix::PosixSerialPort::Open(path), nullptr) << "held by the fixture's port";
+    port.reset();
+    port = posix::PosixSerialPort::Open(path);
+    EXPECT_NE(port, nullptr);
+}
+
+TEST_F(SerialPortTest, AHungUpLineFailsEveryTransfer) {
+    master.Reset();
+    EXPECT_LT(Write("\x02\x1f\xe0"), 3u);
+    EXPECT_EQ(Read(65), "");
+    EXPECT_FALSE(port->PurgeInput());
+    platform::SerialLineSettings line;
+    EXPECT_FALSE(port->GetLineSettings(line));
+}
+
+TEST_F(SerialPortTest, LineSettingsAreThoseSet) {
+    platform::SerialLineSettings line;
+    ASSERT_TRUE(port->GetLineSettings(line));
+    EXPECT_EQ(line.BaudRate, 115200u);
+    EXPECT_EQ(line.ByteSize, 8);
+    EXPECT_EQ(line.Parity, 0);
+    EXPECT_EQ(line.StopBits, 0);
+    EXPECT_FALSE(line.fOutxCtsFlow);
+    EXPECT_FALSE(line.fOutX);
+    EXPECT_FALSE(line.fInX);
+    EXPECT_EQ(line.fDtrControl, 1) << "a pseudo-terminal has no modem lines: kept as set";
+
+    for (auto change : {+[](platform::SerialLineSettings& s) { s.BaudRate = 12345; },
+                        +[](platform::SerialLineSettings& s) { s.ByteSize = 9; },
+                        +[](platform::SerialLineSettings& s) { s.StopBits = 1; }}) {
+        platform::SerialLineSettings unsupported = line;
+        change(unsupported);
+        EXPECT_FALSE(port->SetLineSettings(unsupported));
+    }
+    platform::SerialTimeouts timeouts;
+    ASSERT_TRUE(port->GetTimeouts(timeouts));
+    EXPECT_EQ(timeouts.ReadTotalTimeoutConstant, 20u);
+}
+
+TEST(SerialPorts, ComPortFromTheEnvironmentAndDevicesThatAreNoPort) {
+    TempDir dir;
+    const std::string file = dir / "plain-file";
+    ASSERT_EQ(close(open(file.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+    setenv("QUIVELTA_COM9", file.c_str(), 1);
+    posix::PosixSerialPorts ports;
+    std::unique_ptr<platform::ISerialPort> port = ports.Open(L"\\\\.\\COM9");
+    ASSERT_NE(port, nullptr) << "opens the path the environment names";
+    platform::SerialLineSettings line;
+    EXPECT_FALSE(port->GetLineSettings(line)) << "a file is no terminal: not configurable";
+    setenv("QUIVELTA_COM9", (dir / "missing").c_str(), 1);
+    EXPECT_EQ(ports.Open(L"\\\\.\\COM9"), nullptr);
+    unsetenv("QUIVELTA_COM9");
+}
+
+}  // namespace

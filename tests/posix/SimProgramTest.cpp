@@ -1,0 +1,82 @@
+// The simulator program's command line and the pacing of its replies.
+#include <gtest/gtest.h>
+
+#include "program/Options.h"
+#include "program/Outbox.h"
+
+namespace {
+
+TEST(SimOptions, CommandLines) {
+    const struct {
+        std::vector<std::string> arguments;
+        bool valid;
+    } cases[] = {
+        {{}, true},
+        {{"--records", "12", "--record-length", "600", "--esn", "AB12345"}, true},
+        {{"--record", "Cycle 1\\r\\n\\x41"}, true},
+        {{"--fault", "no-reply@0x28*3", "--fault", "disappear", "--fault", "garbage*forever"},
+         true},
+        {{"--state-dir", "/tmp/x", "--", "QuiveltaUSB", "obTu"}, true},
+        {{"--records"}, false},
+        {{"--records", "-1"}, false},
+        {{"--records", "12x"}, false},
+        {{"--fault", "explode"}, false},
+        {{"--fault", "no-reply@0x2E"}, false},
+        {{"--fault", "no-reply*0"}, false},
+        {{"--record", "bad escape \\q"}, false},
+        {{"--record", "cut \\x4"}, false},
+        {{"--usb-report-length", "1"}, false},
+        {{"--"}, false},
+        {{"--frobnicate", "1"}, false},
+    };
+    for (const auto& c : cases) {
+        simprogram::Options options;
+        std::string error;
+        std::string line;
+        for (const std::string& a : c.arguments) line += a + " ";
+        SCOPED_TRACE(line);
+        EXPECT_EQ(simprogram::ParseOptions(c.arguments, options, error), c.valid);
+        EXPECT_EQ(error.empty(), c.valid);
+    }
+}
+
+TEST(SimOptions, ValuesReachTheirFields) {
+    simprogram::Options options;
+    std::string error;
+    ASSERT_TRUE(
+        simprogram::ParseOptions({"--record", "A\\r\\n\\0B", "--fault", "short-reply@0x28*2",
+                                  "--no-pacing", "--", "cmd", "--records"},
+                                 options, error));
+    EXPECT_EQ(options.recordTexts, (std::vector<std::string>{std::string("A\r\n\0B", 5)}));
+    ASSERT_EQ(options.faults.size(), 1u);
+    EXPECT_EQ(options.faults[0].fault, sim::Fault::kShortReply);
+    EXPECT_EQ(options.faults[0].code, sim::Code::kGetDisplay);
+    EXPECT_EQ(options.faults[0].count, 2);
+    EXPECT_FALSE(options.pacing);
+    EXPECT_EQ(options.command, (std::vector<std::string>{"cmd", "--records"}))
+        << "everything after -- belongs to the command";
+}
+
+TEST(SimOutbox, SerialRepliesLeaveByteByByteOneAfterAnother) {
+    simprogram::Outbox line(87, 1);  // 115200 baud
+    line.Add({1, 2, 3, 4}, 1000);
+    line.Add({9, 9}, 1000);  // queued behind the first reply
+    EXPECT_TRUE(line.TakeDue(999).empty());
+    EXPECT_EQ(line.TakeDue(1000), (std::vector<std::vector<std::uint8_t>>{{1}}));
+    EXPECT_EQ(line.NextDueUs(), 1087u);
+    EXPECT_EQ(line.TakeDue(1000 + 87 * 3), (std::vector<std::vector<std::uint8_t>>{{2, 3, 4}}));
+    EXPECT_EQ(line.NextDueUs(), 1000u + 87 * 4) << "the second starts when the line is free";
+    EXPECT_EQ(line.TakeDue(100000), (std::vector<std::vector<std::uint8_t>>{{9, 9}}));
+    EXPECT_EQ(line.NextDueUs(), 0u);
+}
+
+TEST(SimOutbox, ReportsLeaveWholeOnePerInterval) {
+    simprogram::Outbox usb(1000, 0);
+    usb.Add({1, 1}, 50);
+    usb.Add({2, 2}, 50);
+    EXPECT_EQ(usb.TakeDue(50), (std::vector<std::vector<std::uint8_t>>{{1, 1}}));
+    EXPECT_TRUE(usb.TakeDue(1049).empty());
+    EXPECT_EQ(usb.TakeDue(1050), (std::vector<std::vector<std::uint8_t>>{{2, 2}}));
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// The controller window on Qt: its controls from the template, its layouts, its look.
+#include <QComboBox>
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <algorithm>
+
+#include "TestWindowHost.h"
+#include "WindowFixture.h"
+#include "resources/DialogTemplate.h"
+#include "window/ControlIds.h"
+
+namespace {
+
+using resources::ControlKind;
+
+// What a control shows as its caption.
+QString ShownCaption(QWidget* widget) {
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+    if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) return group->title();
+    return {};
+}
+
+bool IsKey(int id) {
+    return id == ids::kKeyLeft || id == ids::kKeyRight || id == ids::kKeyMinus ||
+           id == ids::kKeyPlus;
+}
+
+class WindowTest : public WindowFixture {};
+
+TEST_F(WindowTest, EveryTemplateControlWithItsCaptionGeometryAndState) {
+    Start();
+    const resources::DialogTemplate& dialog = resources::ControllerDialog();
+    // Base units measured here, from the window's font, as dialog units are defined.
+    const QFontMetrics metrics(host->Window().font());
+    const int baseX = (metrics.horizontalAdvance(
+                           QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                           26 +
+                       1) /
+                      2;
+    const int baseY = metrics.height();
+    const auto px = [](int dlu, int base, int per) {
+        return static_cast<int>(std::lround(static_cast<double>(dlu) * base / per));
+    };
+    // The same start on the headless host says what the dialog asked for.
+    testhost::TestWindowHost headless(clock);
+    platform::Platform headlessPlatform{headless, clock, serialPorts, hidBus, files, codec};
+    CQuiveltaUSBDlg reference(headlessPlatform);
+    headless.dispatch = [&](const Message& m) { reference.Dispatch(m); };
+    reference.OnInitDialog();
+
+    for (const resources::ControlTemplate& control : dialog.controls) {
+        if (control.id == resources::kIdStatic) continue;
+        SCOPED_TRACE(control.id);
+        QWidget* widget =
+            host->Window().findChild<QWidget*>(QStringLiteral("control_%1").arg(control.id));
+        ASSERT_NE(widget, nullptr);
+        ASSERT_EQ(widget, Widget(control.id));
+        EXPECT_EQ(widget->x(), px(control.rect.x, baseX, 4));
+        EXPECT_EQ(widget->y(), px(control.rect.y, baseY, 8));
+        EXPECT_EQ(widget->width(), px(control.rect.cx, baseX, 4));
+        if (control.kind != ControlKind::kComboBox) {  // a combo's height includes its list
+            EXPECT_EQ(widget->height(), px(control.rect.cy, baseY, 8));
+        }
+        const QString caption = QString::fromStdWString(std::wstring(control.caption));
+        if (IsKey(control.id)) {
+            EXPECT_TRUE(ShownCaption(widget).isEmpty()) << "the key face replaces the caption";
+            EXPECT_FALSE(qobject_cast<QPushButton*>(widget)->icon().isNull());
+            EXPECT_EQ(host->GetText(control.id), caption.toStdWString());
+        } else if (control.kind == ControlKind::kPushButton ||
+                   control.kind == ControlKind::kCheckBox) {
+            EXPECT_EQ(ShownCaption(widget).replace(QLatin1Char('\n'), QLatin1Char(' ')), caption);
+        }
+        EXPECT_EQ(widget->isEnabled(), headless.IsEnabled(control.id));
+        EXPECT_EQ(widget->isHidden(), !headless.Control(control.id).visible);
+        EXPECT_EQ(host->GetText(control.id), headless.GetText(control.id));
+    }
+    reference.DestroyWindow();
+    EXPECT_TRUE(Widget(ids::kCompactMark)->isHidden());
+    EXPECT_TRUE(Widget(ids::kLogViewMark)->isHidden());
+    EXPECT_EQ(host->Window().windowTitle(), QStringLiteral("Quivelta USB controller"));
+    EXPECT_TRUE(qobject_cast<QPushButton*>(Widget(ids::kClose))->isDefault());
+    EXPECT_EQ(host->Window().focusWidget(), Widget(ids::kClose)) << "the first tab stop";
+    auto* port = qobject_cast<QComboBox*>(Widget(ids::kPort));
+    ASSERT_EQ(port->count(), 16);
+    EXPECT_EQ(port->currentText(), QStringLiteral("USB"));
+    EXPECT_EQ(port->itemText(15), QStringLiteral("COM15"));
+}
+
+TEST_F(WindowTest, TabOrderFollowsTheTemplate) {
+    Start();
+    std::vector<QWidget*> stops;
+    for (const resources::ControlTemplate& control : resources::ControllerDialog().controls) {
+        if (control.styles & resources::style::kTabStop) stops.push_back(Widget(control.id));
+    }
+    // Tab goes from stop to stop; what lies between in Qt's chain takes no tab focus.
+    for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
+        QWidget* next = stops[i]->nextInFocusChain();
+        while (!(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+        EXPECT_EQ(next, stops[i + 1]) << "after stop " << i;
+    }
+}
+
+TEST_F(WindowTest, CompactLayoutLogViewAndCollapse) {
+    cleaner.MakeRecords(2);
+    Start();
+    EXPECT_EQ(ClientHeight(), DluY(120));
+    const int top = host->Window().y();
+    ConnectAndReadOut();
+    QTest::mouseClick(Widget(ids::kViewLog), Qt::LeftButton);
+    EXPECT_EQ(ClientHeight(), DluY(231));
+    EXPECT_TRUE(qobject_cast<QPlainTextEdit*>(Widget(ids::kLogBox))
+                    ->toPlainText()
+                    .startsWith(QStringLiteral("Serial number ")));
+    QTest::mouseClick(Widget(ids::kCollapse), Qt::LeftButton);
+    EXPECT_EQ(ClientHeight(), DluY(120));
+    EXPECT_EQ(host->Window().y(), top);
+}
+
+TEST_F(WindowTest, ServiceLayoutShowsEverything) {
+    cleaner.MakeRecords(2);
+    Start(kServiceArguments);
+    EXPECT_EQ(ClientHeight(), DluY(382));
+    EXPECT_TRUE(Widget(ids::kCollapse)->isHidden());
+    ConnectAndReadOut();
+    QTest::mouseClick(Widget(ids::kViewLog), Qt::LeftButton);
+    EXPECT_EQ(ClientHeight(), DluY(382));
+}
+
+TEST_F(WindowTest, DisplayAndLogBoxLook) {
+    Start();
+    auto* display = qobject_cast<QTextEdit*>(Widget(ids::kDisplay));
+    ASSERT_NE(display, nullptr);
+    const int h = host->GetClientSize(ids::kDisplay).height;
+    EXPECT_EQ(h, display->height() - 2) << "inside a one-pixel border";
+    // 7 twips per pixel of height; a twip is a twentieth of a point.
+    EXPECT_DOUBLE_EQ(display->font().pointSizeF(), 7.0 * h / 20.0);
+    EXPECT_TRUE(QFontInfo(display->font()).fixedPitch());
+    EXPECT_FALSE(display->font().bold());
+    EXPECT_EQ(display->palette().color(QPalette::Base), QColor(32, 0, 255));
+    EXPECT_EQ(display->palette().color(QPalette::Text), QColor(255, 255, 255));
+    EXPECT_TRUE(display->isReadOnly());
+    auto* log = Widget(ids::kLogBox);
+    EXPECT_EQ(log->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    EXPECT_TRUE(qobject_cast<QPlainTextEdit*>(log)->isReadOnly());
+}
+
+TEST_F(WindowTest, WindowMenuCarriesTheAboutItem) {
+    Start();
+    const QList<QAction*> actions = host->Window().WindowMenu().actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("&Close"));
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_EQ(actions[2]->text(), QStringLiteral("&About QuiveltaUSB..."));
+
+    QString title, version;
+    QTimer::singleShot(0, [&] {
+        auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(about, nullptr);
+        title = about->windowTitle();
+        for (QLabel* label : about->findChildren<QLabel*>()) {
+            if (label->text().startsWith(QStringLiteral("QuiveltaUSB"))) version = label->text();
+        }
+        QTest::keyClick(about, Qt::Key_Escape);
+    });
+    actions[2]->trigger();
+    EXPECT_EQ(title, QStringLiteral("About QuiveltaUSB"));
+    EXPECT_EQ(version, QStringLiteral("QuiveltaUSB, Version 2.212"));
+    EXPECT_TRUE(host->Window().isVisible()) << "the About box leaves the window open";
+}
+
+TEST_F(WindowTest, EscapeEndsTheDialog) {
+    Start();
+    QTest::keyClick(&host->Window(), Qt::Key_Escape);
+    EXPECT_FALSE(host->Window().isVisible());
+    EXPECT_EQ(host->Window().result(), platform::kIdCancel);
+}
+
+// A picture of the window after a whole poll cycle, for people to look at.
+class ScreenshotTest : public WindowFixture {
+  protected:
+    void Take(const std::wstring& arguments, const QString& name) {
+        cleaner.MakeRecords(3);
+        Start(arguments);
+        ConnectAndReadOut();
+        const QImage picture = host->Window().grab().toImage();
+        EXPECT_EQ(picture.size(), host->Window().size());
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral(QUIVELTA_SCREENSHOT_DIR)));
+        EXPECT_TRUE(picture.save(QStringLiteral(QUIVELTA_SCREENSHOT_DIR "/%1.png").arg(name)));
+    }
+};
+
+TEST_F(ScreenshotTest, CompactLayout) {
+    Take(L"", QStringLiteral("compact"));
+}
+TEST_F(ScreenshotTest, ServiceLayout) {
+    Take(kServiceArguments, QStringLiteral("service"));
+}
+
+}  // namespace
