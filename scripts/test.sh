@@ -16,5 +16,6 @@ done
 
 if [ -f scripts/test-windows.sh ]; then
     echo "== Windows build under Wine"
-    bash scripts/test-windows.sh
+    # The end-to-end run reuses the simulator program of the debug build.
+    QUIVELTA_SIM="$PWD/build/debug/sim/program/quivelta-sim" bash scripts/test-windows.sh
 fi

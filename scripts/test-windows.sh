@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows program with mingw-w64 and tests it under Wine:
+#   1. the core's unit tests and the Win32 tests, built for Windows, run under Wine;
+#   2. QuiveltaUSB.exe imports nothing but system DLLs;
+#   3. end to end: the simulated cleaner serves a pseudo-terminal, Wine's COM1 is mapped to it,
+#      QuiveltaUSB.exe connects over COM1, runs the start-up sequence into the poll cycle and
+#      saves the cycle log, which must match the simulator's records byte for byte; meanwhile a
+#      screenshot of the window is taken.
+# Installs what is missing first. Everything runs under its own Xvfb and a new Wine prefix
+# inside the build directory; both are removed again at the end.
+#
+# Environment: QUIVELTA_SIM  a Linux quivelta-sim to use instead of building one.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+build=$root/build/windows
+jobs=2
+
+bash scripts/deps.sh cmake ninja-build g++ g++-mingw-w64-x86-64-posix googletest wine64 xvfb \
+    x11-apps imagemagick
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+[ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
+
+echo "== Windows cross build"
+start=$SECONDS
+cmake --preset windows >/dev/null
+cmake --build "$build" -j "$jobs"
+
+echo "== Simulated cleaner (Linux)"
+sim=${QUIVELTA_SIM:-}
+if [ -z "$sim" ]; then
+    cmake -S "$root" -B "$root/build/windows-sim" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DQUIVELTA_BUILD_QT=OFF -DQUIVELTA_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$root/build/windows-sim" -j "$jobs" --target quivelta-sim
+    sim=$root/build/windows-sim/sim/program/quivelta-sim
+fi
+
+# Everything this run starts is ended on the way out, whatever happens.
+run_dir=$(mktemp -d "$build/run.XXXXXX")
+export WINEPREFIX=$run_dir/prefix
+export WINEDEBUG=-all
+# No Mono or Gecko: the prefix is made without asking to download them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+xvfb_pid="" sim_pid="" exe_pid=""
+cleanup() {
+    [ -n "$exe_pid" ] && kill "$exe_pid" 2>/dev/null || true
+    [ -d "$WINEPREFIX" ] && "$wineserver" -k 2>/dev/null || true
+    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$run_dir"
+}
+trap cleanup EXIT
+
+# A display of our own: Xvfb picks a free number and reports it.
+exec 3>"$run_dir/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$run_dir/display" ] && break; sleep 0.1; done
+[ -s "$run_dir/display" ] || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=":$(cat "$run_dir/display")"
+
+echo "== Wine prefix"
+timeout 300 "$wine" wineboot -i >/dev/null 2>&1
+# Without a window manager, Wine would wait two seconds for every managed window it hides.
+timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+    >/dev/null
+timeout 120 "$wineserver" -w
+
+echo "== Unit tests under Wine"
+status=0
+for exe in "$build/tests/quivelta_tests.exe" "$build/win32/quivelta_win32_tests.exe"; do
+    echo "-- $(basename "$exe")"
+    timeout 600 "$wine" "$exe" --gtest_brief=1 || status=1
+done
+[ "$status" -eq 0 ] || { echo "Windows unit tests failed"; exit 1; }
+
+echo "== Imports of QuiveltaUSB.exe"
+exe=$build/win32/QuiveltaUSB.exe
+system_dlls="kernel32 user32 gdi32 comctl32 comdlg32 shell32 advapi32 hid setupapi msvcrt"
+imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
+echo "$imports" | sed 's/^/   /'
+for dll in $imports; do
+    case " $system_dlls " in
+        *" ${dll%.dll} "*) ;;
+        *) echo "QuiveltaUSB.exe imports $dll, which is not a system DLL"; exit 1 ;;
+    esac
+done
+
+echo "== End to end over COM1"
+e2e=$run_dir/e2e
+mkdir -p "$e2e"
+full_slot=$(printf '%050d' 0 | sed 's/0/0123456789/g')  # 500 characters: fills the slot
+records=(
+    'Cycle 0001  01/02/26 08:00\r\nSet 40C 5min power 100%\r\nResult OK\r\n'
+    'Cycle 0002  01/02/26 09:15\r\nSet 55C 12min power 80%\r\nStart tank 21.5C\r\nEnd tank 54.8C\r\nResult OK after a long run over several chunks\r\n'
+    "$full_slot"
+    'Stopped early\0this part is not sent'
+    'Temp 40\xb0C caf\xe9\r\n'
+)
+expected_records=(
+    'Cycle 0001  01/02/26 08:00\r\nSet 40C 5min power 100%\r\nResult OK\r\n'
+    'Cycle 0002  01/02/26 09:15\r\nSet 55C 12min power 80%\r\nStart tank 21.5C\r\nEnd tank 54.8C\r\nResult OK after a long run over several chunks\r\n'
+    "$full_slot"
+    'Stopped early'
+    'Temp 40\xb0C caf\xe9\r\n'
+)
+sim_args=(--no-usb --records 0 --esn QV12345 --serial-link "$e2e/ttyQV0")
+for r in "${records[@]}"; do sim_args+=(--record "$r"); done
+{
+    printf 'Serial number QV12345\r\n\r\n'
+    for r in "${expected_records[@]}"; do printf '%b' "$r"; done
+} >"$e2e/expected.txt"
+
+"$sim" "${sim_args[@]}" >"$e2e/sim.out" 2>&1 &
+sim_pid=$!
+for _ in $(seq 100); do grep -q '^ready' "$e2e/sim.out" && break; sleep 0.1; done
+grep -q '^ready' "$e2e/sim.out" || { cat "$e2e/sim.out"; echo "simulator did not start"; exit 1; }
+
+# Wine's COM1 is the simulator's pseudo-terminal; wineserver reads the mapping on restart.
+timeout 60 "$wine" reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$e2e/ttyQV0" /f \
+    >/dev/null
+"$wineserver" -k || true
+timeout 60 "$wineserver" -w || true
+
+log_win="Z:${e2e//\//\\}\\cycle-log.txt"
+log=$e2e/cycle-log.txt
+# A Wine desktop window draws the window frame and caption without a window manager.
+timeout 300 "$wine" explorer /desktop=QuiveltaUSB,1024x768 "Z:${exe//\//\\}" \
+    --selftest-e2e COM1 "$log_win" >"$e2e/exe.out" 2>&1 &
+exe_pid=$!
+for _ in $(seq 1800); do
+    [ -e "$log.done" ] || [ -e "$log.failed" ] || ! kill -0 "$exe_pid" 2>/dev/null && break
+    sleep 0.1
+done
+shots=$build/screenshots
+mkdir -p "$shots"
+xwd -root -silent -display "$DISPLAY" | /usr/bin/convert xwd:- "$shots/quivelta-windows.png"
+touch "$log.release"
+wait "$exe_pid" || true
+exe_pid=""
+
+if [ ! -e "$log.done" ]; then
+    echo "the end-to-end run did not save the cycle log:"
+    cat "$log.failed" 2>/dev/null || cat "$e2e/exe.out"
+    exit 1
+fi
+sed 's/^/   /' "$log.done"
+if ! cmp "$e2e/expected.txt" "$log"; then
+    echo "saved cycle log differs from the simulator's records"
+    od -c "$log" | head -40
+    exit 1
+fi
+echo "   saved cycle log matches the simulator's records ($(wc -c <"$log") bytes)"
+echo "   screenshot: $shots/quivelta-windows.png"
+echo "== Windows part done in $((SECONDS - start)) s"

@@ -1,0 +1,62 @@
+// The device backends where no cleaner is attached, and the text codec.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/win32/Win32HidBus.h"
+#include "platform/win32/Win32SerialPorts.h"
+#include "platform/win32/Win32TextCodec.h"
+
+namespace {
+
+TEST(SerialPorts, MissingPortIsNotOpened) {
+    win32::Win32SerialPorts ports;
+    EXPECT_EQ(ports.Open(L"\\\\.\\COM15"), nullptr);
+    EXPECT_EQ(ports.Open(L"\\\\.\\NOSUCHPORT"), nullptr);
+}
+
+TEST(HidBus, GuidComesThroughByteForByte) {
+    win32::Win32HidBus bus;
+    const platform::HidGuid guid = bus.GetHidGuid();
+    // {4D1E55B2-F16F-11CF-88CB-001111000030}, the HID interface class.
+    const GUID expected{
+        0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
+    EXPECT_EQ(std::memcmp(guid.bytes, &expected, sizeof expected), 0);
+}
+
+TEST(HidBus, EnumerationEndsAndUnknownPathsDoNotOpen) {
+    win32::Win32HidBus bus;
+    std::wstring path;
+    EXPECT_EQ(bus.EnumInterface(0, path), platform::HidEnumResult::kError) << "no set is open";
+    ASSERT_TRUE(bus.OpenInterfaceSet(bus.GetHidGuid()));
+    platform::HidEnumResult result = platform::HidEnumResult::kOk;
+    for (unsigned index = 0; index < 128; ++index) {
+        path.clear();
+        result = bus.EnumInterface(index, path);
+        if (result == platform::HidEnumResult::kNoMoreItems) break;
+        if (result == platform::HidEnumResult::kOk) {
+            EXPECT_FALSE(path.empty()) << index;
+        }
+    }
+    EXPECT_EQ(result, platform::HidEnumResult::kNoMoreItems);
+    bus.CloseInterfaceSet();
+    EXPECT_EQ(bus.Open(L"\\\\?\\hid#vid_0b6a&pid_a348#none", true), nullptr);
+}
+
+TEST(TextCodec, ConvertsTheGivenLengthZerosIncluded) {
+    win32::Win32TextCodec codec;
+    const std::uint8_t bytes[] = {'Q', 'V', 0, '1'};
+    EXPECT_EQ(codec.AnsiToWide(bytes, 4), std::wstring(L"QV\0"
+                                                       L"1",
+                                                       4));
+    EXPECT_EQ(codec.AnsiToWide(bytes, 0), L"");
+    EXPECT_EQ(codec.AnsiToWide(nullptr, 3), L"");
+    if (::GetACP() == 1252) {
+        const std::uint8_t western[] = {0x80, 0xB0, 0xE9};
+        EXPECT_EQ(codec.AnsiToWide(western, 3), L"\u20AC\u00B0\u00E9");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// The window host over a Win32 dialog window: controls by id, message boxes, the save dialog,
+// window timers, key states, the message pump and the wait cursor.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/WindowHost.h"
+
+namespace win32 {
+
+class Win32WindowHost final : public platform::IWindowHost {
+  public:
+    // `title` heads every message box.
+    Win32WindowHost(HINSTANCE instance, std::wstring title);
+    ~Win32WindowHost() override;
+    Win32WindowHost(const Win32WindowHost&) = delete;
+    Win32WindowHost& operator=(const Win32WindowHost&) = delete;
+
+    // Binds the host to the dialog window once its controls exist: fills the link choice
+    // and lifts the log box's text limit.
+    void Attach(HWND window);
+    // Releases what the host gave the window (key bitmaps) after the window is gone.
+    void Detach();
+    HWND Window() const { return m_window; }
+    HINSTANCE Instance() const { return m_instance; }
+
+    bool HasEnded() const { return m_ended; }
+    int EndResult() const { return m_endResult; }
+
+    // The device context of the WM_PAINT being handled, or null outside one.
+    void SetPaintDc(HDC dc) { m_paintDc = dc; }
+    HICON IconHandle(int iconId) const;
+
+    bool IsWaitCursorShown() const { return m_waitDepth > 0; }
+    // Handles one message; false on the end-of-application message.
+    bool PumpMessage();
+    // Idle processing: called with 0, 1, 2, ... while it returns true.
+    bool OnIdle(long count);
+
+    // The next save dialog is answered with `path` without being shown (test automation).
+    void AnswerNextSaveDialog(std::wstring path) { m_savePathAnswer = std::move(path); }
+
+    // IWindowHost
+    bool HasControl(int id) const override;
+    std::wstring GetText(int id) const override;
+    void SetText(int id, const std::wstring& text) override;
+    void Enable(int id, bool enabled) override;
+    void Show(int id, bool visible) override;
+    int GetCheck(int id) const override;
+    void SetCheck(int id, int state) override;
+    std::wstring GetComboSelection(int id) const override;
+    bool SelectComboItem(int id, const std::wstring& prefix) override;
+    void SetFocus(int id) override;
+    void SetSelection(int id, int start, int end) override;
+    void AppendAtEnd(int id, const std::wstring& text) override;
+    void UpdateNow(int id) override;
+    platform::Size GetClientSize(int id) const override;
+    void SetDefaultCharFormat(int id, const platform::CharFormat& format) override;
+    void SetBackgroundColour(int id, platform::Rgb colour) override;
+    bool SetButtonBitmap(int id, int bitmapId) override;
+    bool HasSystemMenu() const override;
+    void AppendSystemMenuSeparator() override;
+    void AppendSystemMenuItem(unsigned command, const std::wstring& text) override;
+    std::wstring LoadStringResource(int stringId) const override;
+    void SetIcons(int iconId) override;
+    void SetClientHeight(int clientHeight) override;
+    bool IsIconic() const override;
+    platform::Size GetWindowClientSize() const override;
+    platform::Size GetSystemIconSize() const override;
+    void EraseIconBackground() override;
+    void DrawIcon(int x, int y) override;
+    void ShowAboutBox() override;
+    void EndDialog(int result) override;
+    int ShowMessageBox(const std::wstring& text, unsigned type) override;
+    platform::SaveDialogOutcome SaveFileDialog(const platform::SaveDialogRequest& request,
+                                               std::wstring& chosenPath) override;
+    void SetTimer(unsigned id, unsigned periodMs) override;
+    void KillTimer(unsigned id) override;
+    std::int16_t GetKeyState(int virtualKey) const override;
+    bool PumpMessages() override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    void MessageBeep(unsigned type) override;
+    void Beep(unsigned frequencyHz, unsigned durationMs) override;
+
+  private:
+    HWND Item(int id) const;
+    LRESULT SendItem(int id, UINT message, WPARAM wParam, LPARAM lParam) const;
+
+    HINSTANCE m_instance;
+    std::wstring m_title;
+    HWND m_window = nullptr;
+    HDC m_paintDc = nullptr;
+    HICON m_icon = nullptr;
+    std::vector<HBITMAP> m_bitmaps;
+    bool m_ended = false;
+    int m_endResult = 0;
+    int m_waitDepth = 0;
+    HCURSOR m_cursorBeforeWait = nullptr;
+    std::optional<std::wstring> m_savePathAnswer;
+};
+
+}  // namespace win32
