@@ -122,7 +122,8 @@ void CQuiveltaUSBDlg::DownloadLog(platform::IOutputFile* file) {
         return DownloadEnd::kComplete;
     };
 
-    bool fileFailed = fetch() == DownloadEnd::kWriteFailed;
+    const DownloadEnd end = fetch();
+    bool fileFailed = end == DownloadEnd::kWriteFailed;
     if (file != nullptr) {
         const bool flushed = file->Flush();
         const bool closed = file->Close();
@@ -130,6 +131,7 @@ void CQuiveltaUSBDlg::DownloadLog(platform::IOutputFile* file) {
     }
     // Told while the download still owns the window, as the corrupted transmission is.
     if (fileFailed) host.ShowMessageBox(kWriteFailedText, platform::mb::kIconInformation);
+    m_bLogComplete = end == DownloadEnd::kComplete && !fileFailed;
     host.Enable(ids::kAbort, false);
     m_bAbort = 0;
     SetDisplayText(L"");

@@ -39,7 +39,7 @@ void CQuiveltaUSBDlg::OnBnClickedSaveLog() {
     DownloadLog(&file);
     // A failed write has been reported by the download itself; a target held by another
     // program is found only now.
-    if (file.Commit() == cyclelog::StagedLogFile::Outcome::kNotReplaced) {
+    if (file.Commit(m_bLogComplete) == cyclelog::StagedLogFile::Outcome::kNotReplaced) {
         host.ShowMessageBox(kOpenFailedText, platform::mb::kIconInformation);
     }
 }

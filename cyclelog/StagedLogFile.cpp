@@ -8,11 +8,12 @@ StagedLogFile::StagedLogFile(platform::IFileSystem& files, std::wstring target)
     : m_files(files), m_strTarget(std::move(target)), m_strTemporary(TemporaryPath(m_strTarget)) {}
 
 bool StagedLogFile::Open() {
+    m_bTargetExisted = m_files.CanOpenForRead(m_strTarget);
     m_pFile = m_files.Create(m_strTemporary);
     return m_pFile != nullptr;
 }
 
-StagedLogFile::Outcome StagedLogFile::Commit() {
+StagedLogFile::Outcome StagedLogFile::Commit(bool complete) {
     if (!m_pFile) return Outcome::kNotStarted;
     Outcome outcome = Outcome::kSaved;
     if (!m_bClosed) {
@@ -21,6 +22,8 @@ StagedLogFile::Outcome StagedLogFile::Commit() {
         outcome = Outcome::kNotStarted;
     } else if (m_bFailed) {
         outcome = Outcome::kWriteFailed;
+    } else if (!complete && m_bTargetExisted) {
+        outcome = Outcome::kIncompleteNotSaved;
     } else if (!m_files.Replace(m_strTemporary, m_strTarget)) {
         outcome = Outcome::kNotReplaced;
     }

@@ -1,6 +1,8 @@
 // The output file of Save log. The log is written into a temporary file beside the chosen one
 // and put in its place only when the download has run and every write succeeded, so an existing
 // log survives a download that does not start or cannot write, and no broken file replaces it.
+// An incomplete log (aborted, or given up after failed tries) is saved only where no file was:
+// it never replaces an earlier log.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +17,10 @@ namespace cyclelog {
 class StagedLogFile final : public platform::IOutputFile {
   public:
     enum class Outcome {
-        kNotStarted,   // the download never closed the file: nothing was saved
-        kWriteFailed,  // a write, flush or close failed: nothing was saved
-        kNotReplaced,  // the log is complete but could not take the target's place
+        kNotStarted,          // the download never closed the file: nothing was saved
+        kWriteFailed,         // a write, flush or close failed: nothing was saved
+        kNotReplaced,         // the log could not take the target's place
+        kIncompleteNotSaved,  // the log is incomplete and an earlier file is kept
         kSaved,
     };
 
@@ -30,9 +33,9 @@ class StagedLogFile final : public platform::IOutputFile {
 
     // Creates the temporary file; false when it cannot be created.
     bool Open();
-    // Ends the save once the download has returned: the finished log replaces the target, and
-    // the temporary file is removed on every other outcome.
-    Outcome Commit();
+    // Ends the save once the download has returned: the log replaces the target unless it is
+    // incomplete and a file was there; the temporary file is removed on every other outcome.
+    Outcome Commit(bool complete);
 
     bool Write(const std::uint8_t* data, std::size_t length) override;
     bool Flush() override;
@@ -47,6 +50,7 @@ class StagedLogFile final : public platform::IOutputFile {
     std::unique_ptr<platform::IOutputFile> m_pFile;
     bool m_bClosed = false;
     bool m_bFailed = false;
+    bool m_bTargetExisted = false;
 };
 
 }  // namespace cyclelog

@@ -209,3 +209,42 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ViewLog,
                                            ViewCase{false, 499}, ViewCase{true, 500}));
 
 }  // namespace
+
+// An incomplete log (given up after failed tries, or aborted) is saved where no file was, and
+// never replaces an earlier log.
+struct IncompleteCase {
+    const char* name;
+    bool aborted;  // else every chunk request goes unanswered
+    bool oldLog;
+};
+
+class SaveLogIncomplete : public SaveLogTest,
+                          public ::testing::WithParamInterface<IncompleteCase> {};
+
+TEST_P(SaveLogIncomplete, NeverReplacesAnEarlierLog) {
+    const IncompleteCase& c = GetParam();
+    if (c.oldLog) PutOldLog();
+    if (c.aborted) {
+        // Abort, answered Yes, at the pump point of record 1.
+        int pumps = 0;
+        host.onPump = [&] {
+            if (++pumps == 2) host.Click(ids::kAbort);
+        };
+    } else {
+        cleaner.InjectFaultFor(sim::Fault::kNoReply, sim::Code::kGetLogChunk);
+    }
+
+    SaveLogTo();
+
+    const std::string received = std::string(kHeader) + (c.aborted ? "one" : "");
+    EXPECT_EQ(files.Contents(kPath), c.oldLog ? "old" : received) << c.name;
+    EXPECT_FALSE(files.Exists(kPart)) << c.name;
+    ExpectWindowRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, SaveLogIncomplete,
+                         ::testing::Values(IncompleteCase{"AbortedNewFile", true, false},
+                                           IncompleteCase{"AbortedEarlierLog", true, true},
+                                           IncompleteCase{"FailedNewFile", false, false},
+                                           IncompleteCase{"FailedEarlierLog", false, true}),
+                         [](const auto& param) { return std::string(param.param.name); });

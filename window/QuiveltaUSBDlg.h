@@ -200,4 +200,6 @@ class CQuiveltaUSBDlg {
     std::wstring m_strArguments;
     // True while DownloadLog runs; closing the window is refused meanwhile.
     bool m_bDownloading = false;
+    // The last download fetched every record and wrote every byte.
+    bool m_bLogComplete = false;
 };
