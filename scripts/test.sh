@@ -14,6 +14,9 @@ for preset in debug asan; do
     ctest --preset "$preset" -j "$jobs"
 done
 
+echo "== fuzz targets, briefly (FUZZ_SECONDS=600 for a long run)"
+scripts/fuzz.sh
+
 if [ -f scripts/test-windows.sh ]; then
     echo "== Windows build under Wine"
     # The end-to-end run reuses the simulator program of the debug build.
