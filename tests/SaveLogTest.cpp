@@ -224,9 +224,9 @@ class SaveLogIncomplete : public SaveLogTest,
 TEST_P(SaveLogIncomplete, NeverReplacesAnEarlierLog) {
     const IncompleteCase& c = GetParam();
     if (c.oldLog) PutOldLog();
+    int pumps = 0;
     if (c.aborted) {
         // Abort, answered Yes, at the pump point of record 1.
-        int pumps = 0;
         host.onPump = [&] {
             if (++pumps == 2) host.Click(ids::kAbort);
         };
