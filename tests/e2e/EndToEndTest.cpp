@@ -4,88 +4,28 @@
 // the window shows, with generous bounds, and measure no durations.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QComboBox>
-#include <QFileDialog>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <functional>
 
-#include "PosixClock.h"
-#include "PosixFileSystem.h"
-#include "PosixHidBus.h"
-#include "PosixSerialPorts.h"
-#include "QtWindowHost.h"
-#include "SimProcess.h"
-#include "TempDir.h"
+#include "LinkedWindowTest.h"
 #include "window/ControlIds.h"
-#include "window/QuiveltaUSBDlg.h"
 
 namespace {
 
 constexpr int kWaitMs = 60000;
-constexpr const char* kEsn = "QV20077";
 
-std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-enum class Link { kSerial, kUsb };
-
-class EndToEndTest : public ::testing::TestWithParam<Link> {
+class EndToEndTest : public LinkedWindowTest, public ::testing::WithParamInterface<Link> {
   protected:
-    void TearDown() override {
-        answerer.stop();
-        if (dlg) dlg->DestroyWindow();
-        if (host) host->Connect(nullptr, nullptr);
-        sim.Stop();
-        for (const char* name : {"QUIVELTA_COM1", "QUIVELTA_SYSFS_ROOT", "QUIVELTA_DEV_ROOT"}) {
-            unsetenv(name);
-        }
-    }
-
-    std::vector<std::string> SimArguments(const std::vector<std::string>& extra) const {
-        std::vector<std::string> arguments = {
-            "--state-dir", dir / "state", "--serial-link",
-            dir / "com1",  "--trace",     dir / "trace.txt",
-            "--esn",       kEsn,          GetParam() == Link::kSerial ? "--no-usb" : "--no-serial"};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        return arguments;
-    }
+    EndToEndTest() : LinkedWindowTest(GetParam(), kWaitMs) {}
 
     // Starts the simulator and the window in the service layout on the link under test.
     void Start(const std::vector<std::string>& simExtra) {
-        simArguments = SimArguments(simExtra);
-        ASSERT_TRUE(sim.Start(simArguments));
-        for (const auto& [name, value] : sim.Environment()) setenv(name.c_str(), value.c_str(), 1);
-        hidBus = std::make_unique<posix::PosixHidBus>();
-        host = std::make_unique<qthost::QtWindowHost>();
-        platform = std::make_unique<platform::Platform>(
-            platform::Platform{*host, clock, serialPorts, *hidBus, files, codec});
-        dlg = std::make_unique<CQuiveltaUSBDlg>(*platform, L"obTuFenqQvpYd");
-        host->Connect([this](const Message& m) { return dlg->Dispatch(m); },
-                      [this] { dlg->OnCancel(); });
-        dlg->OnInitDialog();
-        host->FinishInitialisation();
-        host->Window().show();
-        if (GetParam() == Link::kSerial) {
-            auto* port = qobject_cast<QComboBox*>(host->Widget(ids::kPort));
-            port->setCurrentIndex(1);
-            emit port->activated(1);  // the operator picks "COM1"
-        }
-        QObject::connect(&answerer, &QTimer::timeout, [this] { AnswerModal(); });
+        ASSERT_TRUE(StartSimulator(simExtra));
+        StartWindow();
         QObject::connect(qobject_cast<QTextEdit*>(host->Widget(ids::kDisplay)),
                          &QTextEdit::textChanged, [this] { WatchDisplay(); });
-        answerer.start(20);
     }
 
     // Lets a test act the moment the display shows a text.
@@ -97,50 +37,13 @@ class EndToEndTest : public ::testing::TestWithParam<Link> {
         }
     }
 
-    // Answers whatever modal box is open: Yes or OK to questions, the test's path to the
-    // save dialog.
-    void AnswerModal() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            boxes.push_back(box->text());
-            QAbstractButton* yes = box->button(QMessageBox::Yes);
-            (yes != nullptr ? yes : box->button(QMessageBox::Ok))->click();
-        } else if (auto* save = qobject_cast<QFileDialog*>(modal)) {
-            save->selectFile(QString::fromStdString(savePath));
-            QMetaObject::invokeMethod(save, "accept", Qt::QueuedConnection);
-        }
-    }
-
-    QString DisplayText() const {
-        return qobject_cast<QTextEdit*>(host->Widget(ids::kDisplay))->toPlainText();
-    }
-    QString Text(int id) const { return QString::fromStdWString(host->GetText(id)); }
-    bool WaitFor(const std::function<bool()>& condition) {
-        return QTest::qWaitFor(condition, kWaitMs);
-    }
     // The start-up sequence has read the cleaner out and the poll cycle mirrors its display.
     bool WaitForReadOut() {
         return WaitFor([this] {
             return Text(ids::kEsn) == QLatin1String(kEsn) && DisplayText().startsWith("Ready");
         });
     }
-    std::string Trace() const { return Contents(dir / "trace.txt"); }
-    std::string LinkName() const { return GetParam() == Link::kSerial ? "serial" : "usb"; }
 
-    TempDir dir;
-    SimProcess sim;
-    std::vector<std::string> simArguments;
-    posix::PosixClock clock;
-    posix::PosixSerialPorts serialPorts;
-    std::unique_ptr<posix::PosixHidBus> hidBus;
-    posix::PosixFileSystem files;
-    platform::Windows1252Codec codec;
-    std::unique_ptr<qthost::QtWindowHost> host;
-    std::unique_ptr<platform::Platform> platform;
-    std::unique_ptr<CQuiveltaUSBDlg> dlg;
-    QTimer answerer;
-    std::string savePath;
-    std::vector<QString> boxes;
     QString onDisplayText;
     std::function<void()> onDisplay;
 };

@@ -12,36 +12,22 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QComboBox>
-#include <QFileDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QTest>
-#include <QTextEdit>
-#include <QTimer>
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
-#include "PosixClock.h"
-#include "PosixFileSystem.h"
-#include "PosixHidBus.h"
-#include "PosixSerialPorts.h"
-#include "QtWindowHost.h"
-#include "SimProcess.h"
-#include "TempDir.h"
+#include "LinkedWindowTest.h"
 #include "window/ControlIds.h"
-#include "window/QuiveltaUSBDlg.h"
 
 namespace {
 
 constexpr int kWaitMs = 30000;
-constexpr const char* kEsn = "QV20077";
 constexpr const char* kOldLog = "Serial number QV20077\r\n\r\nan earlier log\r\n";
 constexpr const char* kCompleteLog =
     "Serial number QV20077\r\n\r\nCycle 1 done\r\nCycle 2 done\r\n";
@@ -51,7 +37,6 @@ constexpr const char* kIncompleteText =
     "Sorry, transmission was corrupted and log was not completely retrieved. Please try again";
 constexpr const char* kWriteFailedText = "Failed to write the log file, log was not saved";
 
-enum class Link { kSerial, kUsb };
 enum class Links { kBoth, kSerialOnly };
 
 // What the test does once the window has read the cleaner out.
@@ -130,13 +115,6 @@ std::vector<Param> Params() {
     return params;
 }
 
-std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Lines of the simulator's trace that start with `head`.
 int CountLines(const std::string& trace, const std::string& head) {
     int count = 0;
@@ -193,88 +171,25 @@ class HeldPort {
     bool m_held = false;
 };
 
-class FaultTableTest : public ::testing::TestWithParam<Param> {
+class FaultTableTest : public LinkedWindowTest, public ::testing::WithParamInterface<Param> {
   protected:
-    void TearDown() override {
-        answerer.stop();
-        if (dlg) dlg->DestroyWindow();
-        if (host) host->Connect(nullptr, nullptr);
-        sim.Stop();
-        for (const char* name : {"QUIVELTA_COM1", "QUIVELTA_SYSFS_ROOT", "QUIVELTA_DEV_ROOT"}) {
-            unsetenv(name);
-        }
-    }
+    FaultTableTest() : LinkedWindowTest(GetParam().link, kWaitMs) {}
 
     const FaultCase& Case() const { return *GetParam().fault; }
-    bool Serial() const { return GetParam().link == Link::kSerial; }
-    std::string LinkName() const { return Serial() ? "serial" : "usb"; }
 
     bool StartSimulator() {
-        std::vector<std::string> arguments = {"--state-dir",
-                                              dir / "state",
-                                              "--serial-link",
-                                              dir / "com1",
-                                              "--trace",
-                                              dir / "trace.txt",
-                                              "--esn",
-                                              kEsn,
-                                              Serial() ? "--no-usb" : "--no-serial",
-                                              "--reattach-after",
-                                              "200",
-                                              "--records",
-                                              "0",
-                                              "--record",
-                                              "Cycle 1 done\\r\\n",
-                                              "--record",
-                                              "Cycle 2 done\\r\\n"};
-        arguments.insert(arguments.end(), Case().fault.begin(), Case().fault.end());
-        if (!sim.Start(arguments)) return false;
-        for (const auto& [name, value] : sim.Environment()) setenv(name.c_str(), value.c_str(), 1);
-        return true;
+        std::vector<std::string> extra = {
+            "--reattach-after",   "200",      "--records",         "0", "--record",
+            "Cycle 1 done\\r\\n", "--record", "Cycle 2 done\\r\\n"};
+        extra.insert(extra.end(), Case().fault.begin(), Case().fault.end());
+        return LinkedWindowTest::StartSimulator(extra);
     }
 
-    // The window in the service layout, on the link under test.
-    void StartWindow() {
-        hidBus = std::make_unique<posix::PosixHidBus>();
-        host = std::make_unique<qthost::QtWindowHost>();
-        platform = std::make_unique<platform::Platform>(
-            platform::Platform{*host, clock, serialPorts, *hidBus, files, codec});
-        dlg = std::make_unique<CQuiveltaUSBDlg>(*platform, L"obTuFenqQvpYd");
-        host->Connect([this](const Message& m) { return dlg->Dispatch(m); },
-                      [this] { dlg->OnCancel(); });
-        dlg->OnInitDialog();
-        host->FinishInitialisation();
-        host->Window().show();
-        if (Serial()) {
-            auto* port = qobject_cast<QComboBox*>(host->Widget(ids::kPort));
-            port->setCurrentIndex(1);
-            emit port->activated(1);  // the operator picks "COM1"
-        }
-        QObject::connect(&answerer, &QTimer::timeout, [this] { AnswerModal(); });
-        answerer.start(20);
+    // The overwrite question is answered but not kept.
+    bool RecordsBox(const QString& text) const override {
+        return text != QLatin1String(kOverwriteQuestion);
     }
 
-    // Yes or OK to every box, the test's path to the save dialog.
-    void AnswerModal() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            if (box->text() != QLatin1String(kOverwriteQuestion)) boxes.push_back(box->text());
-            QAbstractButton* yes = box->button(QMessageBox::Yes);
-            (yes != nullptr ? yes : box->button(QMessageBox::Ok))->click();
-        } else if (auto* save = qobject_cast<QFileDialog*>(modal)) {
-            save->selectFile(QString::fromStdString(savePath));
-            QMetaObject::invokeMethod(save, "accept", Qt::QueuedConnection);
-        }
-    }
-
-    QString DisplayText() const {
-        return qobject_cast<QTextEdit*>(host->Widget(ids::kDisplay))->toPlainText();
-    }
-    QString Text(int id) const { return QString::fromStdWString(host->GetText(id)); }
-    bool WaitFor(const std::function<bool()>& condition) {
-        return QTest::qWaitFor(condition, kWaitMs);
-    }
-    std::string Trace() const { return Contents(dir / "trace.txt"); }
     // Start-up sequences begin with the interface version read (code 0x01).
     int Startups() const { return CountLines(Trace(), LinkName() + " 01"); }
 
@@ -294,20 +209,6 @@ class FaultTableTest : public ::testing::TestWithParam<Param> {
             return !host->Widget(ids::kAbort)->isEnabled();
         }));
     }
-
-    TempDir dir;
-    SimProcess sim;
-    posix::PosixClock clock;
-    posix::PosixSerialPorts serialPorts;
-    std::unique_ptr<posix::PosixHidBus> hidBus;
-    posix::PosixFileSystem files;
-    platform::Windows1252Codec codec;
-    std::unique_ptr<qthost::QtWindowHost> host;
-    std::unique_ptr<platform::Platform> platform;
-    std::unique_ptr<CQuiveltaUSBDlg> dlg;
-    QTimer answerer;
-    std::string savePath;
-    std::vector<QString> boxes;
 };
 
 TEST_P(FaultTableTest, WindowRecoversAndNoLogIsLost) {
