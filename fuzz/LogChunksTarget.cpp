@@ -130,10 +130,13 @@ void LogChunks(const std::uint8_t* data, std::size_t size) {
     const bool started = log.starts_with(L"Serial number ");
     const bool writeFailed = Shown(rig, L"Failed to write");
     if (sink == Sink::kSaveLog) {
-        // The saved file holds the log the window shows, or what was there before; never a
-        // file cut short by a failed write, and no temporary file stays behind.
+        // The saved file holds the log the window shows, or what was there before: never a
+        // file cut short by a failed write, never an incomplete log over an earlier one, and
+        // no temporary file stays behind.
+        const bool aborted = abortAt >= 0 && pumps > abortAt;
+        const bool incomplete = aborted || Shown(rig, L"Sorry");
         FUZZ_CHECK(!rig.files.Exists(cyclelog::StagedLogFile::TemporaryPath(kSavePath)));
-        if (started && !writeFailed) {
+        if (started && !writeFailed && !(incomplete && earlier)) {
             FUZZ_CHECK(rig.files.Exists(kSavePath) &&
                        TextOf(rig, rig.files.files[kSavePath]) == log);
         } else {
