@@ -14,7 +14,7 @@ TEST(ProgramTitle, IsTheFileNameWithoutFolderAndExtension) {
         const wchar_t* title;
     } cases[] = {
         {L"C:\\Program Files\\Quivelta\\QuiveltaUSB.exe", L"QuiveltaUSB"},
-        {L"Z:/work/build/QuiveltaUSB.exe", L"QuiveltaUSB"},
+        {L"Z:/home/operator/build/QuiveltaUSB.exe", L"QuiveltaUSB"},
         {L"C:\\tools.v2\\Quivelta.USB.exe", L"Quivelta.USB"},
         {L"C:\\tools.v2\\QuiveltaUSB", L"QuiveltaUSB"},
         {L"QuiveltaUSB.exe", L"QuiveltaUSB"},
