@@ -210,8 +210,11 @@ int main(int argc, char* argv[]) {
                                   options.talkativeMs ? nextUnsolicitedUs : 0}) {
             if (due != 0) wakeUs = std::min(wakeUs, due);
         }
-        const int timeoutMs = wakeUs <= now ? 0 : static_cast<int>((wakeUs - now + 999) / 1000);
-        if (poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR) break;
+        // Waits to the microsecond: serial bytes and USB frames are due at exact times.
+        const std::uint64_t waitUs = wakeUs <= now ? 0 : wakeUs - now;
+        const timespec timeout{static_cast<time_t>(waitUs / 1000000),
+                               static_cast<long>(waitUs % 1000000) * 1000};
+        if (ppoll(fds.data(), fds.size(), &timeout, nullptr) < 0 && errno != EINTR) break;
 
         now = simprogram::NowUs();
         for (const pollfd& fd : fds) {

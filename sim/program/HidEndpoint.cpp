@@ -19,6 +19,11 @@ namespace {
 // A full-speed interrupt endpoint moves one report per millisecond.
 constexpr std::uint64_t kReportIntervalUs = 1000;
 
+// Reports cross the bus only at the start of a 1 ms frame: the first one at or after `us`.
+std::uint64_t FrameAtOrAfter(std::uint64_t us) {
+    return (us + kReportIntervalUs - 1) / kReportIntervalUs * kReportIntervalUs;
+}
+
 // A boot keyboard's descriptor: 8-byte input report, 1-byte LED output report.
 constexpr std::uint8_t kKeyboardDescriptor[] = {
     0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x19, 0xE0, 0x29, 0xE7, 0x15, 0x00, 0x25, 0x01,
@@ -149,13 +154,17 @@ void HidEndpoint::Receive(int fd, std::uint64_t nowUs) {
             return;
         }
         if (got < 0) return;
+        // One output report a frame reaches the cleaner; its reply goes back in a later frame.
+        const std::uint64_t takenUs = std::max(FrameAtOrAfter(nowUs), m_outFrameFreeUs);
+        m_outFrameFreeUs = takenUs + kReportIntervalUs;
         const sim::WriteResult result =
             m_cleaner.UsbWrite(report.data(), static_cast<std::size_t>(got));
         for (const sim::Transmission& reply : result.replies) {
             // Reports of an unnumbered device reach programs without the ID byte.
             if (reply.bytes.size() < 2) continue;
+            const std::uint64_t readyUs = takenUs + std::uint64_t{reply.delayMs} * 1000;
             m_outbox.Add(std::vector<std::uint8_t>(reply.bytes.begin() + 1, reply.bytes.end()),
-                         nowUs + std::uint64_t{reply.delayMs} * 1000);
+                         FrameAtOrAfter(std::max(readyUs, m_outFrameFreeUs)));
         }
         if (!m_cleaner.IsPresent()) return;
     }
@@ -189,7 +198,8 @@ std::uint64_t HidEndpoint::NextDueUs() const {
 void HidEndpoint::SendUnsolicited(std::uint64_t nowUs) {
     const std::vector<std::uint8_t> report = m_cleaner.UnsolicitedReport();
     if (report.size() < 2 || m_clients.empty()) return;
-    m_outbox.Add(std::vector<std::uint8_t>(report.begin() + 1, report.end()), nowUs);
+    m_outbox.Add(std::vector<std::uint8_t>(report.begin() + 1, report.end()),
+                 FrameAtOrAfter(nowUs));
 }
 
 }  // namespace simprogram

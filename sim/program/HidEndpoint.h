@@ -50,6 +50,7 @@ class HidEndpoint {
     posix::UniqueFd m_listener;
     std::vector<posix::UniqueFd> m_clients;
     Outbox m_outbox;
+    std::uint64_t m_outFrameFreeUs = 0;  // the first frame no output report has taken yet
 };
 
 }  // namespace simprogram

@@ -201,7 +201,7 @@ on "COM1", and ends when the command ends.
   --serial-link PATH       keep a symbolic link to the pseudo-terminal here (default
                            DIR/ttyQV0); a restarted simulator is found at the same name
   --no-serial, --no-usb    leave out one of the links
-  --no-pacing              send serial bytes at once instead of at 115200 baud
+  --no-pacing              serial bytes cross the line at once instead of at 115200 baud
   --reply-delay MS         time from a command to its reply (default 10)
   --records N              N generated cycle-log records
   --record TEXT            one more record with this text (escapes \r \n \t \0 \\ \xHH)

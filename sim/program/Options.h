@@ -21,7 +21,7 @@ struct Options {
     std::string serialLink;  // stable name of the pseudo-terminal; <stateDir>/ttyQV0 if empty
     bool serial = true;
     bool usb = true;
-    bool pacing = true;  // serial bytes leave at 115200 baud
+    bool pacing = true;  // serial bytes cross the line, both ways, at 115200 baud
     std::uint32_t replyDelayMs = 10;
     std::optional<int> records;            // generated records
     std::vector<std::string> recordTexts;  // records with the given text, after the generated

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -18,7 +19,7 @@ constexpr std::uint64_t kByteUs = 87;
 }  // namespace
 
 SerialEndpoint::SerialEndpoint(sim::Cleaner& cleaner, bool pacing)
-    : m_cleaner(cleaner), m_outbox(pacing ? kByteUs : 0, 1) {}
+    : m_cleaner(cleaner), m_outbox(pacing ? kByteUs : 0, 1), m_byteUs(pacing ? kByteUs : 0) {}
 
 SerialEndpoint::~SerialEndpoint() {
     Close();
@@ -73,10 +74,15 @@ void SerialEndpoint::OnReadable(std::uint64_t nowUs) {
     for (;;) {
         const ssize_t got = ::read(m_master.Get(), buffer, sizeof buffer);
         if (got <= 0) return;  // nothing more (EAGAIN), or no program on the line (EIO)
+        // The program's bytes cross the line at the baud rate too: the cleaner has a frame
+        // once its last byte is in, and no reply can start before that.
+        const std::uint64_t arrivedUs =
+            std::max(nowUs, m_inLineFreeUs) + static_cast<std::uint64_t>(got) * m_byteUs;
+        m_inLineFreeUs = arrivedUs;
         const sim::WriteResult result =
             m_cleaner.SerialWrite(buffer, static_cast<std::size_t>(got));
         for (const sim::Transmission& reply : result.replies) {
-            m_outbox.Add(reply.bytes, nowUs + std::uint64_t{reply.delayMs} * 1000);
+            m_outbox.Add(reply.bytes, arrivedUs + std::uint64_t{reply.delayMs} * 1000);
         }
     }
 }

@@ -39,7 +39,9 @@ class SerialEndpoint {
     std::string m_terminal;
     std::string m_link;
     Outbox m_outbox;
-    std::string m_unsent;  // due bytes the terminal could not take yet
+    std::uint64_t m_byteUs;            // time of one byte on the line; 0 without pacing
+    std::uint64_t m_inLineFreeUs = 0;  // when the program's last byte has reached the cleaner
+    std::string m_unsent;              // due bytes the terminal could not take yet
 };
 
 }  // namespace simprogram
