@@ -202,7 +202,11 @@ void QtWindowHost::SetText(int id, const std::wstring& text) {
             plain->setPlainText(WidgetText(text));
         }
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        edit->setText(QString::fromStdWString(text));
+        // The poll cycle sets the same values again and again; an unchanged box is left alone
+        // rather than redrawn.
+        const QString value = QString::fromStdWString(text);
+        if (edit->text() == value) return;
+        edit->setText(value);
         edit->setCursorPosition(0);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         m_captions[id] = text;
@@ -435,7 +439,9 @@ void QtWindowHost::KillTimer(unsigned id) {
 }
 
 std::int16_t QtWindowHost::GetKeyState(int virtualKey) const {
-    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    // The state as of the input events handled so far, as GetKeyState gives it; asking the
+    // window system instead would cost a round trip to the X server on every poll tick.
+    const Qt::KeyboardModifiers held = QGuiApplication::keyboardModifiers();
     const bool down = (virtualKey == platform::kVkShift && held.testFlag(Qt::ShiftModifier)) ||
                       (virtualKey == kVkControl && held.testFlag(Qt::ControlModifier)) ||
                       (virtualKey == platform::kVkMenu && held.testFlag(Qt::AltModifier));
