@@ -5,8 +5,8 @@ set -euo pipefail
 
 packages=("$@")
 if [ ${#packages[@]} -eq 0 ]; then
-    packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev qt6-base-dev fonts-dejavu-core
-              xvfb xauth)
+    packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
+              fonts-dejavu-core xvfb xauth)
 fi
 
 missing=()

@@ -1,0 +1,241 @@
+#!/usr/bin/env bash
+# Benchmarks: builds the release benchmarks in build/bench and prints one table, each row a
+# measured figure beside the bound or peer measured or computed in the same run, and their
+# ratio. It prints figures only: a missed goal is shown, never a failure.
+#
+# Environment (all optional):
+#   BENCH_SECONDS    measuring time of the Qt programs' CPU share (default 60)
+#   BENCH_WARMUP     seconds a program runs before its CPU is measured (default 5)
+#   BENCH_RECORDS    cycle-log records of 500 bytes in the simulated cleaner (default 100)
+#   BENCH_DOWNLOADS  downloads per link, the median is shown (default 3)
+#   BENCH_KEYS       key presses per link, the median is shown (default 20)
+#   BENCH_STARTS     start-ups per program, the median is shown (default 5)
+#   BENCH_DISPLAY    xvfb (default where Xvfb is installed) or offscreen (Qt's offscreen platform)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+seconds=${BENCH_SECONDS:-60}
+warmup=${BENCH_WARMUP:-5}
+records=${BENCH_RECORDS:-100}
+downloads=${BENCH_DOWNLOADS:-3}
+keys=${BENCH_KEYS:-20}
+starts=${BENCH_STARTS:-5}
+display=${BENCH_DISPLAY:-xvfb}
+
+scripts/deps.sh g++ cmake ninja-build pkg-config qt6-base-dev libbenchmark-dev fonts-dejavu-core \
+    xvfb xauth
+
+build=$root/build/bench
+echo "== release build in $build"
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j 2 --target quivelta-bench-tick quivelta-bench-link \
+    quivelta-bench-probe quivelta-bench-minimal quivelta-bench-window quivelta-sim QuiveltaUSB \
+    >/dev/null
+
+sim=$build/sim/program/quivelta-sim
+probe=$build/bench/quivelta-bench-probe
+work=$(mktemp -d /tmp/quivelta-bench.XXXXXX)
+sim_pid=""
+xvfb_pid=""
+cleanup() {
+    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The link measurements run at a real-time priority where the machine allows it, so that other
+# work on the machine does not stretch the exchanges; the simulator a step above the program.
+if chrt -f 10 true 2>/dev/null; then
+    priority="real-time (SCHED_FIFO)"
+    run_sim_prio=(chrt -f 20)
+    run_link_prio=(chrt -f 10)
+elif nice -n -10 true 2>/dev/null; then
+    priority="nice -10"
+    run_sim_prio=(nice -n -10)
+    run_link_prio=(nice -n -10)
+else
+    priority="normal"
+    run_sim_prio=()
+    run_link_prio=()
+fi
+
+# Starts quivelta-sim with the given options and exports where its devices are.
+sim_count=0
+start_sim() {
+    sim_count=$((sim_count + 1))
+    local dir=$work/sim$sim_count
+    "$@" --state-dir "$dir" --serial-link "$dir.com1" --trace "$dir.trace" >"$dir.out" 2>&1 &
+    sim_pid=$!
+    sim_trace=$dir.trace
+    for _ in $(seq 100); do
+        grep -q '^ready$' "$dir.out" 2>/dev/null && break
+        sleep 0.1
+    done
+    grep -q '^ready$' "$dir.out" || { cat "$dir.out" >&2; echo "quivelta-sim did not start" >&2; exit 1; }
+    while IFS='=' read -r name value; do
+        export "$name=$value"
+    done < <(grep '^QUIVELTA_' "$dir.out")
+}
+stop_sim() {
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+    sim_pid=""
+    unset QUIVELTA_COM1 QUIVELTA_SYSFS_ROOT QUIVELTA_DEV_ROOT
+}
+# One field (key=value) of a result line.
+field() { sed -n "s/.*\\b$2=\\([^ ]*\\).*/\\1/p" <<<"$1"; }
+
+rows=$work/rows
+# row GROUP TEXT MEASURED BOUND UNIT BOUND-TEXT GOAL-RATIO NOTE
+row() { printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$@" >>"$rows"; }
+
+echo "== load before: $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) on $(nproc) cores"
+
+# Rows 1 to 3: download and key latency over the real Linux devices.
+for link in serial usb; do
+    echo "== $link link: $records records, $downloads downloads, $keys key presses"
+    only=--no-usb
+    [ "$link" = usb ] && only=--no-serial
+    start_sim "${run_sim_prio[@]}" "$sim" "$only" --records "$records" --reply-delay 0
+    out=$("${run_link_prio[@]}" "$build/bench/quivelta-bench-link" --link "$link" --keys "$keys" \
+        --downloads "$downloads" --log-file "$work/log-$link.txt")
+    stop_sim
+    echo "$out"
+    download=$(grep '^download' <<<"$out")
+    key=$(grep '^key' <<<"$out")
+    wall=$(field "$download" wall_us)
+    bound=$(field "$download" bound_us)
+    deadline=$(field "$download" deadline_us)
+    tries=$(field "$download" failed_tries)
+    exchanges=$(field "$download" exchanges)
+    if [ "$link" = serial ]; then
+        row 1 "download, serial ($records records, $exchanges exchanges)" \
+            "$(awk "BEGIN{print $wall/1000}")" "$(awk "BEGIN{print $bound/1000}")" ms \
+            "wire time, 10 bits a byte" 1.05 \
+            "includes $(awk "BEGIN{printf \"%.0f\", $deadline/1000}") ms of the ESN read's deadline; $tries failed tries"
+        row 1 "  less the ESN read's deadline (by design)" \
+            "$(awk "BEGIN{print ($wall-$deadline)/1000}")" "$(awk "BEGIN{print $bound/1000}")" ms \
+            "wire time, 10 bits a byte" 1.05 ""
+        row 3 "key press to display, serial (median of $keys)" \
+            "$(awk "BEGIN{print $(field "$key" median_us)/1000}")" \
+            "$(awk "BEGIN{print $(field "$key" bound_us)/1000}")" ms \
+            "key frame + display reply" 1.05 "max $(awk "BEGIN{print $(field "$key" max_us)/1000}") ms"
+    else
+        row 2 "download, USB ($records records, $exchanges exchanges)" \
+            "$(awk "BEGIN{print $wall/1000}")" "$(awk "BEGIN{print $bound/1000}")" ms \
+            "2 ms per exchange" 1.10 "$tries failed tries"
+        row 3 "key press to display, USB (median of $keys)" \
+            "$(awk "BEGIN{print $(field "$key" median_us)/1000}")" \
+            "$(awk "BEGIN{print $(field "$key" bound_us)/1000}")" ms \
+            "one frame each way" 1.10 "max $(awk "BEGIN{print $(field "$key" max_us)/1000}") ms"
+    fi
+done
+
+# Row 4: one connected poll tick against the in-memory simulated cleaner.
+echo "== poll tick (Google Benchmark)"
+"$build/bench/quivelta-bench-tick" --benchmark_format=csv 2>/dev/null >"$work/tick.csv"
+while IFS=, read -r name _ _ cpu unit _; do
+    case "$name" in
+    *ConnectedPollTick/serial:*) ;;
+    *) continue ;;
+    esac
+    link=usb
+    [[ "$name" == *serial:1* ]] && link=serial
+    layout=compact
+    [[ "$name" == *service:1* ]] && layout=service
+    [ "$unit" = us ] || { echo "unexpected unit $unit" >&2; exit 1; }
+    row 4 "poll tick CPU, $link $layout" "$cpu" 20 us "goal" 1 "includes the simulated cleaner"
+done <"$work/tick.csv"
+cat "$work/tick.csv" | cut -d, -f1,2,4,5
+
+# Rows 5 and 6 run the Qt programs on a display.
+number=""
+if [ "$display" = xvfb ] && command -v Xvfb >/dev/null; then
+    for n in $(seq 90 99); do
+        [ -e "/tmp/.X$n-lock" ] || { number=$n; break; }
+    done
+fi
+if [ -n "$number" ]; then
+    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+        [ -S "/tmp/.X11-unix/X$number" ] && break
+        sleep 0.1
+    done
+    export DISPLAY=":$number" QT_QPA_PLATFORM=xcb
+    shown="Xvfb :$number"
+else
+    export QT_QPA_PLATFORM=offscreen
+    shown="QT_QPA_PLATFORM=offscreen"
+fi
+echo "== Qt programs on $shown, ${seconds} s each after ${warmup} s"
+
+window=$build/qt/QuiveltaUSB
+window_on_com1=("$build/bench/quivelta-bench-window" --port COM1)
+minimal=$build/bench/quivelta-bench-minimal
+export QUIVELTA_SERVICE_UNLOCK_FRAGMENTS=bench
+
+out=$("$probe" usage "$warmup" "$seconds" -- "$minimal")
+echo "minimal window: $out"
+minimal_cpu=$(field "$out" cpu_share)
+minimal_hwm=$(field "$out" hwm_kb)
+
+for link in usb serial; do
+    for layout in compact service; do
+        if [ "$link" = usb ]; then
+            start_sim "$sim" --no-serial --records "$records"
+            command=("$window")
+        else
+            start_sim "$sim" --no-usb --records "$records"
+            command=("${window_on_com1[@]}")
+        fi
+        [ "$layout" = service ] && command+=(bench)
+        out=$("$probe" usage "$warmup" "$seconds" -- "${command[@]}")
+        commands=$(wc -l <"$sim_trace")
+        stop_sim
+        echo "$link $layout: $out, $commands commands received"
+        rate=$(awk "BEGIN{printf \"%.1f\", $commands/($warmup+$seconds)}")
+        note="$rate commands/s"
+        [ "$link" = serial ] && note="$note; quivelta-bench-window --port COM1"
+        cpu=$(field "$out" cpu_share)
+        under=$(awk "BEGIN{print ($cpu < 0.01) ? \"met\" : \"missed\"}")
+        row 5 "CPU share of one core, $link $layout" "$(awk "BEGIN{print $cpu*100}")" \
+            "$(awk "BEGIN{print $minimal_cpu*100}")" "%" "minimal Qt window" 1.5 \
+            "below 1 % of a core: $under; $note"
+        row 5 "peak memory (VmHWM), $link $layout" "$(awk "BEGIN{print $(field "$out" hwm_kb)/1024}")" \
+            "$(awk "BEGIN{print $minimal_hwm/1024}")" MiB "minimal Qt window" 1.2 ""
+    done
+done
+
+echo "== start-up to first paint, $starts runs each"
+start_sim "$sim" --no-serial --records "$records"
+out=$("$probe" startup "$starts" -- "$window")
+stop_sim
+peer=$("$probe" startup "$starts" -- "$minimal")
+echo "QuiveltaUSB: $out"
+echo "minimal window: $peer"
+row 6 "start-up to first paint (median of $starts)" \
+    "$(awk "BEGIN{print $(field "$out" median_us)/1000}")" \
+    "$(awk "BEGIN{print $(field "$peer" median_us)/1000}")" ms "minimal Qt window" 1.2 \
+    "USB, cleaner attached"
+
+echo
+echo "QuiveltaUSB benchmarks: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores," \
+    "load now $(cut -d' ' -f1-3 /proc/loadavg); link rows at $priority priority; Qt on $shown"
+awk -F'\t' '
+BEGIN {
+    printf "%-3s %-52s %11s %11s %-4s %-26s %7s %-6s %s\n", "row", "what", "measured", "bound/peer",
+           "unit", "bound or peer", "ratio", "goal", "note"
+}
+{
+    ratio = $4 > 0 ? $3 / $4 : 0
+    verdict = ratio <= $7 ? "met" : "missed"
+    printf "%-3s %-52s %11.3f %11.3f %-4s %-26s %7.3f %-6s %s\n", $1, $2, $3, $4, $5, $6, ratio,
+           "<=" $7 " " verdict, $8
+}' <(sort -s -t$'\t' -k1,1n "$rows")
+echo
+echo "Serial notes: a QueryText asks for 65 bytes, so a short text reply (the ESN) takes the"
+echo "read's whole deadline, 347 ms at 115200 baud, by design. The cleaner answers at once"
+echo "(--reply-delay 0) in rows 1 to 3, so the bound is the wire alone."
