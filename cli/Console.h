@@ -1,0 +1,31 @@
+// What the command line needs from the process it runs in: its standard streams, whether they
+// are terminals, answers typed at a prompt, Ctrl-C, the environment and reading a whole file.
+// The program gives the real ones; the tests give scripted ones.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+class IConsole {
+  public:
+    virtual ~IConsole() = default;
+    // Results: text as UTF-8, or raw bytes (a cycle log) as they are.
+    virtual bool Out(std::string_view bytes) = 0;
+    // Messages, prompts and the progress bar, UTF-8.
+    virtual void Err(std::string_view text) = 0;
+    virtual bool StdinIsTerminal() const = 0;
+    virtual bool StdoutIsTerminal() const = 0;
+    virtual bool StderrIsTerminal() const = 0;
+    // One line typed at a prompt, without its line end; empty at the end of input.
+    virtual std::optional<std::string> ReadLine() = 0;
+    // Ctrl-C was pressed since the program started.
+    virtual bool Interrupted() const = 0;
+    virtual std::optional<std::string> Environment(const std::string& name) const = 0;
+    // A whole file; empty when it cannot be read.
+    virtual std::optional<std::string> ReadFile(const std::wstring& path) const = 0;
+};
+
+}  // namespace cli

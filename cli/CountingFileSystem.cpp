@@ -1,0 +1,33 @@
+#include "CountingFileSystem.h"
+
+namespace cli {
+
+namespace {
+
+class CountingFile final : public platform::IOutputFile {
+  public:
+    CountingFile(std::unique_ptr<platform::IOutputFile> file, std::uint64_t& written)
+        : m_file(std::move(file)), m_written(written) {}
+
+    bool Write(const std::uint8_t* data, std::size_t length) override {
+        const bool ok = m_file->Write(data, length);
+        if (ok) m_written += length;
+        return ok;
+    }
+    bool Flush() override { return m_file->Flush(); }
+    bool Close() override { return m_file->Close(); }
+
+  private:
+    std::unique_ptr<platform::IOutputFile> m_file;
+    std::uint64_t& m_written;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::IOutputFile> CountingFileSystem::Create(const std::wstring& path) {
+    std::unique_ptr<platform::IOutputFile> file = m_files.Create(path);
+    if (!file) return nullptr;
+    return std::make_unique<CountingFile>(std::move(file), m_written);
+}
+
+}  // namespace cli

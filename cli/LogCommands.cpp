@@ -1,0 +1,200 @@
+// The cycle log: saved into a file by the window's Save log, written to standard output by the
+// same download, and cleared as "Clear log" does.
+#include "Commands.h"
+#include "Progress.h"
+#include "Utf8.h"
+#include "window/ControlIds.h"
+
+namespace cli {
+
+namespace {
+
+constexpr const wchar_t* kCorruptedText =
+    L"Sorry, transmission was corrupted and log was not completely retrieved. Please try again";
+
+// Standard output as the download's output file.
+class StandardOutput final : public platform::IOutputFile {
+  public:
+    explicit StandardOutput(IConsole& console) : m_console(console) {}
+    bool Write(const std::uint8_t* data, std::size_t length) override {
+        return m_console.Out(std::string_view(reinterpret_cast<const char*>(data), length));
+    }
+    bool Flush() override { return true; }
+    bool Close() override { return true; }
+
+  private:
+    IConsole& m_console;
+};
+
+// One run of the download, watched: the progress bar, Ctrl-C taken as a click on "Abort"
+// answered Yes, and the window's notices kept for the outcome.
+class WatchedDownload {
+  public:
+    WatchedDownload(Context& ctx, Session& session) : m_ctx(ctx), m_session(session) {
+        ConsoleHost& host = session.Host();
+        m_start = ctx.platform.clock.GetTickCount();
+        m_progress = ctx.console.StderrIsTerminal();
+        host.answerBox = [this](const std::wstring& text, unsigned type) {
+            if ((type & platform::mb::kButtonMask) == platform::mb::kYesNo) {
+                // The overwrite question comes only with --force; the abort question only
+                // after Ctrl-C.
+                return platform::kIdYes;
+            }
+            m_notices.push_back(text);
+            if (text == kCorruptedText) m_statusAtNotice = m_session.StatusText();
+            return platform::kIdOk;
+        };
+        // Pump points come once per record; a retry's beep once per failed try.
+        host.onPump = [this] {
+            ++m_pumps;
+            ShowProgress(false);
+            TakeInterrupt();
+        };
+        host.onBeep = [this] { TakeInterrupt(); };
+    }
+    ~WatchedDownload() {
+        ConsoleHost& host = m_session.Host();
+        host.answerBox = nullptr;
+        host.onPump = nullptr;
+        host.onBeep = nullptr;
+    }
+    WatchedDownload(const WatchedDownload&) = delete;
+    WatchedDownload& operator=(const WatchedDownload&) = delete;
+
+    // Runs `download`; afterwards the outcome is known.
+    template <typename Download>
+    void Run(Download download) {
+        const int cursors = m_session.Host().WaitCursors();
+        download();
+        m_started = m_session.Host().WaitCursors() > cursors;
+        if (m_progress && m_started) ShowProgress(true);
+    }
+
+    bool Started() const { return m_started; }
+    bool Aborted() const { return m_aborted; }
+    bool Noticed(const wchar_t* text) const {
+        for (const std::wstring& notice : m_notices) {
+            if (notice == text) return true;
+        }
+        return false;
+    }
+    const std::vector<std::wstring>& Notices() const { return m_notices; }
+    std::int32_t RecordsFetched() const { return m_pumps > 0 ? m_pumps - 1 : 0; }
+    std::string StatusAtNotice() const { return m_statusAtNotice; }
+
+    // The download did not start: the record length was not read or is no cycle log's.
+    [[noreturn]] void FailNotStarted(const std::string& step) {
+        if (!m_notices.empty())
+            throw Failure{status::kFile, step + ": " + ToUtf8(m_notices.back())};
+        CQuiveltaUSBDlg& dlg = m_session.Dlg();
+        if (!dlg.IsLinkOpen() || dlg.m_nTimeouts != 0) m_session.CheckReply("read record length");
+        throw Failure{status::kLink,
+                      "read record length: the cleaner's record length is below 500"};
+    }
+
+  private:
+    void ShowProgress(bool done) {
+        if (!m_progress) return;
+        ProgressFigures figures;
+        figures.count = m_session.Dlg().m_nRecords;
+        figures.fetched =
+            done ? RecordsFetched() + (m_aborted || !m_notices.empty() ? 0 : 1) : RecordsFetched();
+        if (figures.fetched > figures.count) figures.fetched = figures.count;
+        figures.bytes = m_ctx.files.BytesWritten();
+        figures.elapsedMs = m_ctx.platform.clock.GetTickCount() - m_start;
+        m_ctx.Err("\r" + ProgressLine(figures) + (done ? "\n" : ""));
+    }
+
+    void TakeInterrupt() {
+        if (m_aborted || !m_ctx.console.Interrupted()) return;
+        m_aborted = true;
+        m_session.Host().Click(ids::kAbort);
+    }
+
+    Context& m_ctx;
+    Session& m_session;
+    std::uint32_t m_start = 0;
+    bool m_progress = false;
+    bool m_started = false;
+    bool m_aborted = false;
+    std::int32_t m_pumps = 0;
+    std::vector<std::wstring> m_notices;
+    std::string m_statusAtNotice;
+};
+
+// The failure that ends an incomplete download, from the window's notices.
+[[noreturn]] void FailIncomplete(const WatchedDownload& download, const std::string& step,
+                                 const std::string& kept) {
+    const std::string fetched = std::to_string(download.RecordsFetched());
+    if (download.Aborted()) {
+        throw Failure{status::kInterrupted,
+                      step + ": interrupted after " + fetched + " records; " + kept};
+    }
+    if (download.Noticed(kCorruptedText)) {
+        std::string status = download.StatusAtNotice();
+        throw Failure{status::kLink, step + ", record " + fetched + ": " + ToUtf8(kCorruptedText) +
+                                         (status.empty() ? "" : " (" + status + ")") + "; " + kept};
+    }
+    throw Failure{status::kFile, step + ": " + ToUtf8(download.Notices().back()) + "; " + kept};
+}
+
+}  // namespace
+
+int LogSaveCommand(Context& ctx, const std::wstring& path, bool force) {
+    const std::string name = ToUtf8(path);
+    const bool existed = ctx.files.CanOpenForRead(path);
+    if (existed && !force) {
+        throw Failure{status::kFile, name + " exists and is kept: give --force to replace it"};
+    }
+    Session& session = ctx.Open();
+    session.RunUntilRecordCount("read record count");
+
+    WatchedDownload download(ctx, session);
+    session.Host().savePath = path;
+    download.Run([&] { session.Dlg().OnBnClickedSaveLog(); });
+    session.Host().savePath.clear();
+    if (!download.Started()) download.FailNotStarted("log save");
+
+    if (download.Aborted() || !download.Notices().empty()) {
+        // An incomplete log never replaces an earlier file; where none was, it is kept.
+        const bool saved = !existed && ctx.files.CanOpenForRead(path);
+        FailIncomplete(download, "log save",
+                       existed ? name + " is kept as it was"
+                       : saved ? "the incomplete log is in " + name
+                               : "nothing was saved");
+    }
+    ctx.Out(name + ": " + std::to_string(session.Dlg().m_nRecords) + " records, " +
+            std::to_string(ctx.files.BytesWritten()) + " bytes\n");
+    return status::kDone;
+}
+
+int LogShowCommand(Context& ctx) {
+    Session& session = ctx.Open();
+    session.RunUntilRecordCount("read record count");
+    StandardOutput output(ctx.console);
+    WatchedDownload download(ctx, session);
+    download.Run([&] { session.Dlg().DownloadLog(&output); });
+    if (!download.Started()) download.FailNotStarted("log show");
+    if (download.Aborted() || !download.Notices().empty()) {
+        FailIncomplete(download, "log show", "the output is incomplete");
+    }
+    return status::kDone;
+}
+
+int LogClearCommand(Context& ctx, bool yes) {
+    ctx.RequireConfirmable(yes, "log clear");
+    Session& session = ctx.Open();
+    bool confirmed = false;
+    session.Host().answerBox = [&](const std::wstring& text, unsigned) {
+        confirmed = ctx.Confirm(text, yes);
+        return confirmed ? platform::kIdYes : platform::kIdNo;
+    };
+    const int beeps = session.Host().MessageBeeps();
+    session.Dlg().OnBnClickedClearLog();
+    session.Host().answerBox = nullptr;
+    if (!confirmed) throw Failure{status::kUsage, "log clear: not confirmed: the log is kept"};
+    if (session.Host().MessageBeeps() != beeps) session.CheckLink("clear log");
+    return status::kDone;
+}
+
+}  // namespace cli

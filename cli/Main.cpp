@@ -1,0 +1,177 @@
+#include "Main.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cwctype>
+#include <sstream>
+
+#include "Commands.h"
+#include "Utf8.h"
+#include "resources/ResourceIds.h"
+
+namespace cli {
+
+namespace {
+
+constexpr const char* kDescription =
+    "Service, settings backup and restore, live values and cycle-log retrieval for the Quivelta\n"
+    "ultrasonic cleaner, over USB or a COM port. Exit status: 0 done; 1 the cleaner did not\n"
+    "answer or the link failed; 2 usage error, a value refused or a confirmation not given;\n"
+    "3 a file could not be read, written or kept; 130 interrupted before done.";
+
+// The link choice as the window lists it, letter case ignored; empty when there is none.
+std::wstring LinkChoice(const std::string& name) {
+    const std::wstring wide = FromUtf8(name);
+    for (std::wstring_view choice : resources::kLinkChoices) {
+        if (choice.size() != wide.size()) continue;
+        if (std::equal(choice.begin(), choice.end(), wide.begin(), [](wchar_t a, wchar_t b) {
+                return std::towupper(static_cast<wint_t>(a)) ==
+                       std::towupper(static_cast<wint_t>(b));
+            })) {
+            return std::wstring(choice);
+        }
+    }
+    return {};
+}
+
+void PrintFailure(IConsole& console, const std::string& message) {
+    std::istringstream lines(message);
+    for (std::string line; std::getline(lines, line);) console.Err("quivelta: " + line + "\n");
+}
+
+}  // namespace
+
+int Main(const std::vector<std::string>& arguments, Backends& backends, IConsole& console) {
+    CLI::App app{kDescription, "quivelta"};
+    app.set_version_flag("--version", std::string("quivelta ") + QUIVELTA_VERSION);
+    app.require_subcommand(1);
+    app.fallthrough();
+
+    std::string port;
+    bool verbose = false;
+    app.add_option("--port", port, "USB or COM1 to COM15 (default: $QUIVELTA_PORT, else USB)");
+    app.add_flag("--verbose", verbose,
+                 "show each connection attempt and a trace line per exchange on standard error");
+
+    bool json = false;
+    bool yes = false;
+    bool force = false;
+    bool watch = false;
+    bool csv = false;
+    int count = 0;
+    int interval = 0;
+    std::string file;
+    std::string key;
+    std::string action;
+    std::vector<std::string> assignments;
+
+    CLI::App* ports =
+        app.add_subcommand("ports", "the link choices, and whether each can be opened now");
+    CLI::App* info =
+        app.add_subcommand("info", "interface version, firmware, ESN, model, record count");
+    info->add_flag("--json", json, "as a JSON object");
+
+    CLI::App* settings = app.add_subcommand("settings", "the cleaner's nine settings");
+    settings->require_subcommand(1);
+    CLI::App* show = settings->add_subcommand("show", "the nine settings as the form shows them");
+    show->add_flag("--json", json, "as the JSON of a settings file");
+    CLI::App* exportCmd = settings->add_subcommand("export", "the nine settings to a JSON file");
+    exportCmd->add_option("FILE", file, "settings file")->required();
+    exportCmd->add_flag("--force", force, "replace FILE when it exists");
+    CLI::App* importCmd =
+        settings->add_subcommand("import", "write a file's settings and save them to flash");
+    importCmd->add_option("FILE", file, "settings file")->required();
+    importCmd->add_flag("--yes", yes, "do not ask for confirmation");
+    CLI::App* set =
+        settings->add_subcommand("set", "change some settings, keep the others, save to flash");
+    set->add_option("KEY=VALUE", assignments,
+                    "esn, model, empty_freq, upper_freq, power_cal, temp_cal, hs_limit, run_time, "
+                    "first_date")
+        ->required();
+    set->add_flag("--yes", yes, "do not ask for confirmation");
+
+    CLI::App* clock = app.add_subcommand("clock", "the cleaner's clock");
+    clock->require_subcommand(1);
+    CLI::App* clockSet = clock->add_subcommand("set", "send the local time, as \"Set time\"");
+
+    CLI::App* display = app.add_subcommand("display", "the display's two lines");
+    display->add_flag("--watch", watch, "redraw until interrupted");
+    CLI::App* keyCmd = app.add_subcommand("key", "press a key, then print the display");
+    keyCmd->add_option("KEY", key, "left, right, minus, plus or shift-left")
+        ->required()
+        ->check(CLI::IsMember({"left", "right", "minus", "plus", "shift-left"}));
+
+    CLI::App* live = app.add_subcommand("live", "the six live values, one row per round");
+    live->add_option("--count", count, "rows to print; 0 (the default) until interrupted")
+        ->check(CLI::NonNegativeNumber);
+    live->add_option("--interval", interval, "at least this many milliseconds between rows")
+        ->check(CLI::NonNegativeNumber);
+    live->add_flag("--csv", csv, "comma-separated values with a header line");
+
+    CLI::App* log = app.add_subcommand("log", "the cycle log");
+    log->require_subcommand(1);
+    CLI::App* logSave = log->add_subcommand("save", "download the cycle log into FILE");
+    logSave->add_option("FILE", file, "log file")->required();
+    logSave->add_flag("--force", force, "replace FILE when it exists, by a complete log only");
+    CLI::App* logShow = log->add_subcommand("show", "download the cycle log to standard output");
+    CLI::App* logClear = log->add_subcommand("clear", "erase the cycle log, as \"Clear log\"");
+    logClear->add_flag("--yes", yes, "do not ask for confirmation");
+
+    CLI::App* service = app.add_subcommand("service", "service mode, run, stop, defaults");
+    service->add_option("ACTION", action, "enter, exit, run, stop or reset-defaults")
+        ->required()
+        ->check(CLI::IsMember({"enter", "exit", "run", "stop", "reset-defaults"}));
+    CLI::App* reboot = app.add_subcommand("reboot", "reboot the cleaner's controller");
+    reboot->add_flag("--yes", yes, "do not ask for confirmation");
+
+    for (CLI::App* sub :
+         {ports, info, settings, show, exportCmd, importCmd, set, clock, clockSet, display, keyCmd,
+          live, log, logSave, logShow, logClear, service, reboot}) {
+        sub->fallthrough();
+    }
+
+    try {
+        std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+        app.parse(reversed);
+    } catch (const CLI::ParseError& error) {
+        std::ostringstream out;
+        std::ostringstream err;
+        const int code = app.exit(error, out, err);
+        console.Out(out.str());
+        console.Err(err.str());
+        return code == 0 ? status::kDone : status::kUsage;
+    }
+
+    if (port.empty()) port = console.Environment("QUIVELTA_PORT").value_or("USB");
+    const std::wstring link = LinkChoice(port);
+    if (link.empty()) {
+        PrintFailure(console, "--port " + port + ": the links are USB and COM1 to COM15");
+        return status::kUsage;
+    }
+
+    Context ctx(backends, console, link, verbose);
+    const std::wstring path = FromUtf8(file);
+    try {
+        if (*ports) return PortsCommand(ctx);
+        if (*info) return InfoCommand(ctx, json);
+        if (*show) return SettingsShowCommand(ctx, json);
+        if (*exportCmd) return SettingsExportCommand(ctx, path, force);
+        if (*importCmd) return SettingsImportCommand(ctx, path, yes);
+        if (*set) return SettingsSetCommand(ctx, assignments, yes);
+        if (*clockSet) return ClockSetCommand(ctx);
+        if (*display) return DisplayCommand(ctx, watch);
+        if (*keyCmd) return KeyCommand(ctx, key);
+        if (*live) return LiveCommand(ctx, count, interval, csv);
+        if (*logSave) return LogSaveCommand(ctx, path, force);
+        if (*logShow) return LogShowCommand(ctx);
+        if (*logClear) return LogClearCommand(ctx, yes);
+        if (*service) return ServiceCommand(ctx, action);
+        if (*reboot) return RebootCommand(ctx, yes);
+    } catch (const Failure& failure) {
+        PrintFailure(console, failure.message);
+        return failure.status;
+    }
+    return status::kUsage;
+}
+
+}  // namespace cli

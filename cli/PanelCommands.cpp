@@ -1,0 +1,157 @@
+// The front panel and the measurements: the display, the keys, the live values and the clock.
+#include <algorithm>
+#include <optional>
+
+#include "Commands.h"
+#include "Table.h"
+#include "Utf8.h"
+#include "window/ControlIds.h"
+
+namespace cli {
+
+namespace {
+
+// The display's two lines, each ended with a line feed.
+std::string DisplayLines(const std::wstring& text) {
+    std::wstring lines;
+    for (wchar_t c : text) {
+        if (c != L'\r') lines.push_back(c);
+    }
+    return ToUtf8(lines) + "\n";
+}
+
+// Ticks until the poll cycle has refreshed the display from the cleaner.
+void RunUntilDisplay(Session& session) {
+    for (;;) {
+        session.CheckInterrupt();
+        const int slot = session.Tick("read display");
+        if ((slot == 1 || slot == 6) && session.Dlg().IsLinkOpen() &&
+            session.Dlg().m_nTimeouts == 0) {
+            return;
+        }
+    }
+}
+
+struct LiveColumn {
+    const char* name;
+    int slot;  // of the poll cycle
+    int box;
+};
+
+// In the order of the output; the poll cycle reads them in slot order.
+constexpr LiveColumn kLiveColumns[] = {
+    {"tank_temp", 3, ids::kTankTemp},       {"pcb_temp", 4, ids::kPcbTemp},
+    {"prereg_volts", 8, ids::kPreregVolts}, {"phase", 9, ids::kPhase},
+    {"current", 10, ids::kCurrent},         {"frequency", 11, ids::kFrequency},
+};
+constexpr int kLastLiveSlot = 11;
+constexpr std::size_t kTimeWidth = 19;
+constexpr std::size_t kValueWidth = 12;
+
+}  // namespace
+
+int DisplayCommand(Context& ctx, bool watch) {
+    Session& session = ctx.Open();
+    RunUntilDisplay(session);
+    std::wstring shown = session.Text(ids::kDisplay);
+    ctx.Out(DisplayLines(shown));
+    if (!watch) return status::kDone;
+    const bool redraw = ctx.console.StdoutIsTerminal();
+    for (;;) {
+        try {
+            RunUntilDisplay(session);
+        } catch (const Failure& failure) {
+            if (failure.status == status::kInterrupted) return status::kDone;
+            throw;
+        }
+        const std::wstring text = session.Text(ids::kDisplay);
+        if (text == shown) continue;
+        shown = text;
+        // On a terminal the two lines are drawn again in place.
+        ctx.Out((redraw ? "\x1b[2F\x1b[J" : "") + DisplayLines(shown));
+    }
+}
+
+int KeyCommand(Context& ctx, const std::string& key) {
+    int control = 0;
+    bool shift = false;
+    if (key == "left") {
+        control = ids::kKeyLeft;
+    } else if (key == "right") {
+        control = ids::kKeyRight;
+    } else if (key == "minus") {
+        control = ids::kKeyMinus;
+    } else if (key == "plus") {
+        control = ids::kKeyPlus;
+    } else if (key == "shift-left") {
+        control = ids::kKeyLeft;
+        shift = true;
+    } else {
+        throw Failure{status::kUsage, "unknown key \"" + key +
+                                          "\"; the keys are left, right, minus, plus, shift-left"};
+    }
+    Session& session = ctx.Open();
+    // The display length read at the end of the start-up sequence sizes the key's answer.
+    session.RequireReads({ReadStep::kDisplayLength});
+    session.Host().shiftDown = shift;
+    session.Host().Click(control);
+    session.Host().shiftDown = false;
+    session.CheckReply("key " + key);
+    ctx.Out(DisplayLines(session.Text(ids::kDisplay)));
+    return status::kDone;
+}
+
+int LiveCommand(Context& ctx, int count, int intervalMs, bool csv) {
+    if (count < 0 || intervalMs < 0) {
+        throw Failure{status::kUsage, "live: --count and --interval take 0 or more"};
+    }
+    Session& session = ctx.Open();
+    std::vector<std::string> header{"time"};
+    std::vector<std::size_t> widths{kTimeWidth};
+    for (const LiveColumn& column : kLiveColumns) {
+        header.emplace_back(column.name);
+        widths.push_back(kValueWidth);
+    }
+    ctx.Out(csv ? CsvLine(header) : AlignedRow(header, widths));
+
+    std::vector<std::string> row(header.size());
+    bool started = false;  // a round runs from its first slot on
+    std::optional<std::uint32_t> lastRow;
+    int rows = 0;
+    while (count == 0 || rows < count) {
+        // An interrupt comes between ticks: no line is ever cut.
+        if (ctx.console.Interrupted()) break;
+        const int slot = session.Tick("read live values");
+        if (slot < 0) continue;
+        if (slot == 0) {
+            started = true;
+            std::fill(row.begin(), row.end(), std::string());
+        }
+        const bool valid = session.Dlg().IsLinkOpen() && session.Dlg().m_nTimeouts == 0;
+        for (std::size_t i = 0; i < std::size(kLiveColumns); ++i) {
+            // A value not answered in this round stays empty.
+            if (kLiveColumns[i].slot == slot && valid) {
+                row[i + 1] = ToUtf8(session.Text(kLiveColumns[i].box));
+            }
+        }
+        if (slot != kLastLiveSlot || !started) continue;
+        const std::uint32_t now = ctx.platform.clock.GetTickCount();
+        if (lastRow && now - *lastRow < static_cast<std::uint32_t>(intervalMs)) continue;
+        lastRow = now;
+        row[0] = IsoLocalTime(ctx.platform.clock.GetLocalTime());
+        ctx.Out(csv ? CsvLine(row) : AlignedRow(row, widths));
+        ++rows;
+    }
+    return status::kDone;
+}
+
+int ClockSetCommand(Context& ctx) {
+    Session& session = ctx.Open();
+    const std::string time = IsoLocalTime(ctx.platform.clock.GetLocalTime());
+    session.Host().Click(ids::kSetTime);
+    session.CheckLink("set time");
+    ctx.Out(time.empty() ? "clock set without a local time\n" : "clock set to " + time + "\n");
+    return status::kDone;
+}
+
+}  // namespace cli

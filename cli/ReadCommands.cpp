@@ -1,0 +1,133 @@
+// The commands that only read: the link choices, the cleaner's identity and its settings.
+#include <nlohmann/json.hpp>
+
+#include "Commands.h"
+#include "SettingsFile.h"
+#include "Table.h"
+#include "Utf8.h"
+#include "cyclelog/StagedLogFile.h"
+#include "link/UsbIF.h"
+#include "resources/ResourceIds.h"
+#include "window/ControlIds.h"
+
+namespace cli {
+
+namespace {
+
+constexpr std::uint16_t kCleanerVendorId = 0x0B6A;
+constexpr std::uint16_t kCleanerProductId = 0xA348;
+
+std::string BoxText(Session& session, int id) {
+    return ToUtf8(session.Text(id));
+}
+
+SettingTexts FormSettings(Session& session) {
+    SettingTexts texts;
+    for (std::size_t i = 0; i < kSettingCount; ++i) {
+        texts[i] = session.Text(kSettingKeys[i].controlId);
+    }
+    return texts;
+}
+
+SettingsFile ReadSettings(Session& session) {
+    session.RequireReads({ReadStep::kInterfaceVersion, ReadStep::kFirmware});
+    session.RequireAllSettings();
+    return {FormSettings(session), session.Text(ids::kFirmware),
+            session.Text(ids::kInterfaceVersion)};
+}
+
+std::string AlignedPairs(const std::vector<std::pair<std::string, std::string>>& rows) {
+    std::size_t width = 0;
+    for (const auto& row : rows) width = std::max(width, DisplayWidth(row.first));
+    std::string text;
+    for (const auto& [name, value] : rows) text += AlignedRow({name, value}, {width});
+    return text;
+}
+
+}  // namespace
+
+int PortsCommand(Context& ctx) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (std::wstring_view choice : resources::kLinkChoices) {
+        std::string state;
+        if (choice == L"USB") {
+            CUsbIF usb(ctx.backends.hidBus);
+            usb.m_guidHid = ctx.backends.hidBus.GetHidGuid();
+            state = usb.FindDevice(kCleanerVendorId, kCleanerProductId) ? "cleaner found"
+                                                                        : "no cleaner found";
+            const std::wstring hint = ctx.backends.hidBus.AccessHint();
+            if (!hint.empty()) state += " (" + ToUtf8(hint.substr(0, hint.find(L'\r'))) + ")";
+        } else {
+            const bool opens =
+                ctx.backends.serialPorts.Open(L"\\\\.\\" + std::wstring(choice)) != nullptr;
+            state = opens ? "can be opened" : "cannot be opened";
+        }
+        rows.emplace_back(ToUtf8(choice), state);
+    }
+    ctx.Out(AlignedPairs(rows));
+    return status::kDone;
+}
+
+int InfoCommand(Context& ctx, bool json) {
+    Session& session = ctx.Open();
+    session.RequireReads(
+        {ReadStep::kInterfaceVersion, ReadStep::kFirmware, ReadStep::kEsn, ReadStep::kModel});
+    session.RunUntilRecordCount("read record count");
+    if (json) {
+        nlohmann::ordered_json info;
+        info["interface_version"] = BoxText(session, ids::kInterfaceVersion);
+        info["firmware"] = BoxText(session, ids::kFirmware);
+        info["esn"] = BoxText(session, ids::kEsn);
+        info["model"] = std::stoi(BoxText(session, ids::kModel));
+        info["records"] = session.Dlg().m_nRecords;
+        ctx.Out(info.dump(2) + "\n");
+    } else {
+        ctx.Out(AlignedPairs({{"interface version", BoxText(session, ids::kInterfaceVersion)},
+                              {"firmware", BoxText(session, ids::kFirmware)},
+                              {"esn", BoxText(session, ids::kEsn)},
+                              {"model", BoxText(session, ids::kModel)},
+                              {"records", BoxText(session, ids::kRecords)}}));
+    }
+    return status::kDone;
+}
+
+int SettingsShowCommand(Context& ctx, bool json) {
+    Session& session = ctx.Open();
+    if (json) {
+        ctx.Out(WriteSettingsFile(ReadSettings(session)));
+        return status::kDone;
+    }
+    session.RequireAllSettings();
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const SettingKey& key : kSettingKeys) {
+        rows.emplace_back(std::string(key.name), BoxText(session, key.controlId));
+    }
+    ctx.Out(AlignedPairs(rows));
+    return status::kDone;
+}
+
+int SettingsExportCommand(Context& ctx, const std::wstring& path, bool force) {
+    if (!force && ctx.files.CanOpenForRead(path)) {
+        throw Failure{status::kFile,
+                      ToUtf8(path) + " exists and is kept: give --force to replace it"};
+    }
+    Session& session = ctx.Open();
+    const std::string text = WriteSettingsFile(ReadSettings(session));
+
+    // Written beside the target and put in its place only when whole.
+    const std::wstring temporary = cyclelog::StagedLogFile::TemporaryPath(path);
+    std::unique_ptr<platform::IOutputFile> file = ctx.files.Create(temporary);
+    bool written = file != nullptr;
+    if (file) {
+        written = file->Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        written = file->Flush() && written;
+        written = file->Close() && written;
+        file.reset();
+        written = written && ctx.files.Replace(temporary, path);
+        if (!written) ctx.files.Remove(temporary);
+    }
+    if (!written) throw Failure{status::kFile, "cannot write " + ToUtf8(path)};
+    return status::kDone;
+}
+
+}  // namespace cli

@@ -1,0 +1,94 @@
+// One controller window on the console host, driven as the window drives itself: its poll tick
+// connects and runs the start-up sequence and the poll cycle, and a command "clicks" the
+// window's buttons between ticks. Where the window would wait and try again, the session gives
+// up with a Failure that names the step and the window's status text: when a connection cannot
+// be made, when a read stays unanswered until the window would reconnect (more than 10 invalid
+// replies in a row), or when the link is lost.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Console.h"
+#include "ConsoleHost.h"
+#include "Failure.h"
+#include "platform/Platform.h"
+#include "window/QuiveltaUSBDlg.h"
+
+namespace cli {
+
+// Steps of the start-up sequence that read something, by their number.
+enum class ReadStep : int {
+    kInterfaceVersion = 1,
+    kFirmware = 2,
+    kEsn = 3,
+    kModel = 4,
+    kEmptyFreq = 5,
+    kPowerCal = 6,
+    kTempCal = 7,
+    kRunTime = 8,
+    kHsLimit = 9,
+    kFirstDate = 10,
+    kUpperFreq = 11,
+    kDisplayLength = 12,
+};
+
+class Session {
+  public:
+    // How many connection attempts (poll ticks without a link) are made before giving up.
+    static constexpr int kConnectAttempts = 3;
+
+    Session(platform::Platform& platform, ConsoleHost& host, IConsole& console, bool verbose);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Creates the window (service layout) on `port`, connects and runs the twelve start-up
+    // steps in read-out form.
+    void Open(const std::wstring& port);
+    // Makes sure the given read steps got a valid reply, asking again for those that did not.
+    void RequireReads(std::initializer_list<ReadStep> steps);
+    void RequireAllSettings();
+    // The nine settings count as not read: the next RequireAllSettings reads them again.
+    void ForgetSettingReads();
+
+    // Fires one poll tick; fails first when the link is gone or the window would reconnect.
+    // `step` names what the tick serves in a failure message. Returns the poll-cycle slot that
+    // ran (-1 for a start-up step, a write-back step or a tick without a link).
+    int Tick(const std::string& step);
+    // Ticks until the poll cycle has read the record count.
+    void RunUntilRecordCount(const std::string& step);
+    // Fails like Tick when the link is gone or the last reply of `step` was not valid.
+    void CheckReply(const std::string& step);
+    void CheckLink(const std::string& step);
+    // Ctrl-C ends the command, unless it is deferred.
+    void CheckInterrupt();
+
+    // The window's write-back: "Save all settings to flash" and the twelve ticks that follow.
+    // The form must hold the values to write; Ctrl-C does not stop it half way.
+    void WriteBack();
+
+    CQuiveltaUSBDlg& Dlg() { return *m_dlg; }
+    ConsoleHost& Host() { return m_host; }
+    IConsole& Console() { return m_console; }
+    const platform::Platform& Platform() const { return m_platform; }
+    std::wstring Text(int id) const { return m_host.GetText(id); }
+    // The front-panel display's text on one line: the window's last status text.
+    std::string StatusText() const;
+
+  private:
+    void RequireRead(ReadStep step);
+    [[noreturn]] void FailLink(const std::string& step) const;
+
+    platform::Platform& m_platform;
+    ConsoleHost& m_host;
+    IConsole& m_console;
+    bool m_bVerbose;
+    std::unique_ptr<CQuiveltaUSBDlg> m_dlg;
+    std::array<bool, 13> m_readOk{};
+};
+
+}  // namespace cli

@@ -1,0 +1,29 @@
+// The settings file: one JSON object with the nine settings in the form's units, the format
+// name, and the firmware and interface version of the cleaner they came from (for the reader;
+// an import does not write them).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "SettingKeys.h"
+
+namespace cli {
+
+inline constexpr std::string_view kSettingsFormat = "quivelta-settings-1";
+
+struct SettingsFile {
+    SettingTexts texts;  // each setting as the text to put into its box
+    std::wstring firmware;
+    std::wstring interfaceVersion;
+};
+
+// The file's text, from the form's texts; numbers are written as JSON integers.
+std::string WriteSettingsFile(const SettingsFile& file);
+// The settings of a file's text. Empty, with the reason in `error`, when the text is no
+// settings file: not JSON, not an object, another format, a setting missing, an unknown key,
+// or a value of a type that no box takes.
+std::optional<SettingsFile> ReadSettingsFile(std::string_view text, std::string& error);
+
+}  // namespace cli

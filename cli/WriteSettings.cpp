@@ -1,0 +1,175 @@
+// settings import and settings set: the new values go into the form's boxes, the form judges
+// them, and the window's write-back writes all nine and saves them to flash; then the nine are
+// read back to confirm.
+#include <map>
+
+#include "Commands.h"
+#include "SettingsFile.h"
+#include "Utf8.h"
+#include "commands/DayNumber.h"
+#include "commands/Payloads.h"
+#include "window/ControlIds.h"
+
+namespace cli {
+
+namespace {
+
+constexpr const wchar_t* kWriteQuestion =
+    L"Write the nine settings to the cleaner and save them to flash?";
+
+SettingTexts BoxTexts(Session& session) {
+    SettingTexts texts;
+    for (std::size_t i = 0; i < kSettingCount; ++i) {
+        texts[i] = session.Text(kSettingKeys[i].controlId);
+    }
+    return texts;
+}
+
+// Puts the new texts into the boxes and saves the form. A refused box gets its old text back
+// and the save runs again, so every refused value is found; the refusals, with the form's own
+// messages, in form order.
+std::vector<std::string> JudgeByForm(Session& session, const SettingTexts& old,
+                                     const SettingTexts& wanted) {
+    ConsoleHost& host = session.Host();
+    std::array<bool, kSettingCount> refused{};
+    std::vector<std::string> refusals;
+    std::wstring message;
+    host.answerBox = [&message](const std::wstring& text, unsigned) {
+        message = text;
+        return platform::kIdOk;
+    };
+    for (;;) {
+        for (std::size_t i = 0; i < kSettingCount; ++i) {
+            host.SetText(kSettingKeys[i].controlId, refused[i] ? old[i] : wanted[i]);
+        }
+        message.clear();
+        if (session.Dlg().UpdateData(true)) break;
+        const std::size_t key = SettingKeyOfControl(host.FocusedControl());
+        if (key == kSettingCount || refused[key]) {
+            host.answerBox = nullptr;
+            throw Failure{status::kUsage, "the form refused a value: " + ToUtf8(message)};
+        }
+        refused[key] = true;
+        refusals.push_back(std::string(kSettingKeys[key].name) + ": " + ToUtf8(message));
+    }
+    host.answerBox = nullptr;
+    return refusals;
+}
+
+// What the cleaner will hold after the write, in the form's text: the values that the wire's
+// units round (frequencies to 10 Hz, the run time to whole seconds, the ESN to seven 8-bit
+// characters, the date through its day number).
+SettingTexts StoredTexts(const CQuiveltaUSBDlg& dlg, const platform::ITextCodec& codec) {
+    using namespace commands;
+    SettingTexts texts;
+    const auto esn = EsnPayload(dlg.m_strEsn);
+    texts[0] = codec.AnsiToWide(esn.data(), kEsnChars);
+    texts[1] = std::to_wstring(dlg.m_nModel);
+    texts[2] = std::to_wstring(FreqFromWire(FreqToWire(dlg.m_nEmptyFreq)));
+    texts[3] = std::to_wstring(FreqFromWire(FreqToWire(dlg.m_nUpperFreq)));
+    texts[4] = std::to_wstring(Low16(dlg.m_nPowerCal));
+    texts[5] = std::to_wstring(Low16(dlg.m_nTempCal));
+    texts[6] = std::to_wstring(Low16(dlg.m_nHsLimit));
+    texts[7] = std::to_wstring(RunTimeFromWire(RunTimeToWire(dlg.m_nRunTime)));
+    const std::uint32_t date = dlg.m_nFirstDate;
+    const auto day =
+        static_cast<std::uint16_t>(DayNumber(date / 10000, date % 100, date % 10000 / 100));
+    texts[8] = std::to_wstring(DayNumberToYymmdd(day).value_or(0));
+    return texts;
+}
+
+int WriteSettings(Context& ctx, Session& session, const SettingTexts& wanted, bool yes) {
+    CQuiveltaUSBDlg& dlg = session.Dlg();
+    const SettingTexts old = BoxTexts(session);
+
+    const std::vector<std::string> refusals = JudgeByForm(session, old, wanted);
+    if (!refusals.empty()) {
+        std::string message;
+        for (const std::string& refusal : refusals)
+            message += (message.empty() ? "" : "\n") + refusal;
+        throw Failure{status::kUsage, message + "\nnothing was written"};
+    }
+    // The boxes show what the form took ("85 V" is 85).
+    dlg.UpdateData(false);
+    const SettingTexts taken = BoxTexts(session);
+    const SettingTexts stored = StoredTexts(dlg, ctx.platform.codec);
+
+    std::string changes;
+    for (std::size_t i = 0; i < kSettingCount; ++i) {
+        const std::wstring& shown = kSettingKeys[i].isText ? stored[i] : taken[i];
+        if (shown == old[i] && stored[i] == old[i]) continue;
+        changes +=
+            std::string(kSettingKeys[i].name) + ": " + ToUtf8(old[i]) + " -> " + ToUtf8(shown);
+        if (stored[i] != shown) changes += " (the cleaner keeps " + ToUtf8(stored[i]) + ")";
+        changes += "\n";
+    }
+    ctx.Out(changes.empty() ? "no setting changes\n" : changes);
+
+    if (!ctx.Confirm(kWriteQuestion, yes)) {
+        throw Failure{status::kUsage, "not confirmed: nothing was written"};
+    }
+    session.WriteBack();
+
+    // Read back through the get operations, as the get buttons do.
+    session.ForgetSettingReads();
+    session.RequireAllSettings();
+    const SettingTexts readBack = BoxTexts(session);
+    for (std::size_t i = 0; i < kSettingCount; ++i) {
+        if (readBack[i] != stored[i]) {
+            throw Failure{status::kLink, "read back: " + std::string(kSettingKeys[i].name) +
+                                             " is " + ToUtf8(readBack[i]) + ", not " +
+                                             ToUtf8(stored[i])};
+        }
+    }
+    ctx.Out("written, saved to flash and read back\n");
+    return status::kDone;
+}
+
+}  // namespace
+
+int SettingsImportCommand(Context& ctx, const std::wstring& path, bool yes) {
+    const std::optional<std::string> text = ctx.console.ReadFile(path);
+    if (!text) throw Failure{status::kFile, "cannot read " + ToUtf8(path)};
+    std::string error;
+    const std::optional<SettingsFile> file = ReadSettingsFile(*text, error);
+    if (!file) throw Failure{status::kFile, ToUtf8(path) + ": " + error};
+    ctx.RequireConfirmable(yes, "settings import");
+
+    Session& session = ctx.Open();
+    session.RequireReads({ReadStep::kFirmware});
+    session.RequireAllSettings();
+    const std::wstring firmware = session.Text(ids::kFirmware);
+    if (!file->firmware.empty() && file->firmware != firmware) {
+        ctx.Err("quivelta: note: " + ToUtf8(path) + " comes from firmware " +
+                ToUtf8(file->firmware) + "; this cleaner has " + ToUtf8(firmware) + "\n");
+    }
+    return WriteSettings(ctx, session, file->texts, yes);
+}
+
+int SettingsSetCommand(Context& ctx, const std::vector<std::string>& assignments, bool yes) {
+    std::map<std::size_t, std::wstring> values;
+    for (const std::string& assignment : assignments) {
+        const std::size_t equals = assignment.find('=');
+        if (equals == std::string::npos) {
+            throw Failure{status::kUsage, "\"" + assignment + "\" is not KEY=VALUE"};
+        }
+        const std::string name = assignment.substr(0, equals);
+        const std::size_t key = FindSettingKey(name);
+        if (key == kSettingCount) {
+            throw Failure{status::kUsage,
+                          "unknown setting \"" + name + "\"; the settings are " + SettingKeyList()};
+        }
+        if (!values.emplace(key, FromUtf8(assignment.substr(equals + 1))).second) {
+            throw Failure{status::kUsage, "\"" + name + "\" is given twice"};
+        }
+    }
+    ctx.RequireConfirmable(yes, "settings set");
+
+    Session& session = ctx.Open();
+    session.RequireAllSettings();
+    SettingTexts wanted = BoxTexts(session);
+    for (const auto& [key, value] : values) wanted[key] = value;
+    return WriteSettings(ctx, session, wanted, yes);
+}
+
+}  // namespace cli

@@ -1,0 +1,24 @@
+// The console of a Linux process: file descriptors 0 to 2, SIGINT, the environment and files.
+#pragma once
+
+#include "../Console.h"
+
+namespace cli {
+
+class PosixConsole final : public IConsole {
+  public:
+    // Takes SIGINT (Ctrl-C) from now on; a second one ends the program at once.
+    PosixConsole();
+
+    bool Out(std::string_view bytes) override;
+    void Err(std::string_view text) override;
+    bool StdinIsTerminal() const override;
+    bool StdoutIsTerminal() const override;
+    bool StderrIsTerminal() const override;
+    std::optional<std::string> ReadLine() override;
+    bool Interrupted() const override;
+    std::optional<std::string> Environment(const std::string& name) const override;
+    std::optional<std::string> ReadFile(const std::wstring& path) const override;
+};
+
+}  // namespace cli
