@@ -1,0 +1,98 @@
+// quivelta's command line run in virtual time against the simulated cleaner: the same Main as
+// the program, with scripted standard streams, an in-memory file system and the simulator's
+// devices.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Console.h"
+#include "Context.h"
+#include "Main.h"
+#include "MemoryFileSystem.h"
+#include "SimDevices.h"
+#include "VirtualClock.h"
+#include "sim/Cleaner.h"
+
+class ScriptedConsole final : public cli::IConsole {
+  public:
+    explicit ScriptedConsole(testhost::MemoryFileSystem& files) : m_files(files) {}
+
+    std::string out;
+    std::string err;
+    bool stdinTerminal = false;
+    bool stderrTerminal = false;
+    std::deque<std::string> typed;  // lines typed at prompts
+    mutable bool interrupted = false;
+    // Asked whenever the program looks for Ctrl-C; true presses it.
+    std::function<bool()> pressCtrlC;
+    std::map<std::string, std::string> environment;
+    // Called with each piece of output.
+    std::function<void(const std::string&)> onOut;
+
+    bool Out(std::string_view bytes) override {
+        out += bytes;
+        if (onOut) onOut(std::string(bytes));
+        return true;
+    }
+    void Err(std::string_view text) override { err += text; }
+    bool StdinIsTerminal() const override { return stdinTerminal; }
+    bool StdoutIsTerminal() const override { return false; }
+    bool StderrIsTerminal() const override { return stderrTerminal; }
+    std::optional<std::string> ReadLine() override {
+        if (typed.empty()) return std::nullopt;
+        std::string line = typed.front();
+        typed.pop_front();
+        return line;
+    }
+    bool Interrupted() const override {
+        if (!interrupted && pressCtrlC && pressCtrlC()) interrupted = true;
+        return interrupted;
+    }
+    std::optional<std::string> Environment(const std::string& name) const override {
+        const auto it = environment.find(name);
+        if (it == environment.end()) return std::nullopt;
+        return it->second;
+    }
+    std::optional<std::string> ReadFile(const std::wstring& path) const override {
+        if (!m_files.Exists(path)) return std::nullopt;
+        return m_files.Contents(path);
+    }
+
+  private:
+    testhost::MemoryFileSystem& m_files;
+};
+
+class CliTest : public ::testing::Test {
+  protected:
+    testhost::VirtualClock clock;
+    sim::Cleaner cleaner;
+    testhost::SimSerialPorts serialPorts{clock, cleaner};
+    testhost::SimHidBus hidBus{clock, cleaner};
+    testhost::MemoryFileSystem files;
+    platform::Windows1252Codec codec;
+    cli::Backends backends{clock, serialPorts, hidBus, files, codec};
+    ScriptedConsole console{files};
+
+    int Run(const std::vector<std::string>& arguments) {
+        console.out.clear();
+        console.err.clear();
+        return cli::Main(arguments, backends, console);
+    }
+    // The command codes the cleaner received, in order.
+    std::vector<std::uint8_t> Codes() const {
+        std::vector<std::uint8_t> codes;
+        for (const sim::ReceivedCommand& command : cleaner.received) codes.push_back(command.code);
+        return codes;
+    }
+    // Set commands and the flash save received, as "code payload..." in hex (serial frames).
+    std::vector<std::string> Writes() const;
+    void PutFile(const std::wstring& path, const std::string& text) {
+        files.files[path] = std::vector<std::uint8_t>(text.begin(), text.end());
+    }
+};

@@ -1,0 +1,120 @@
+// The command line itself: usage errors, the link choice, help and version, and the exit
+// statuses of a cleaner that is missing or does not answer.
+#include <algorithm>
+
+#include "CliFixture.h"
+
+namespace {
+
+TEST_F(CliTest, UsageErrorsExitTwoAndSendNothing) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"bogus"},
+        {"--port", "COM16", "info"},
+        {"--port", "ttyS0", "info"},
+        {"key", "up"},
+        {"service", "sleep"},
+        {"settings"},
+        {"settings", "set", "hs_limit"},
+        {"settings", "set", "hs_limt=90", "--yes"},
+        {"settings", "set", "hs_limit=90", "hs_limit=91", "--yes"},
+        {"settings", "set", "firmware=1", "--yes"},
+        {"live", "--count", "-1"},
+        {"log", "save"},
+    };
+    for (const auto& arguments : cases) {
+        std::string line;
+        for (const auto& a : arguments) line += a + " ";
+        EXPECT_EQ(Run(arguments), 2) << line;
+        EXPECT_FALSE(console.err.empty()) << line;
+    }
+    EXPECT_TRUE(cleaner.received.empty());
+    EXPECT_TRUE(serialPorts.openRequests.empty());
+}
+
+TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
+    EXPECT_EQ(Run({"--help"}), 0);
+    EXPECT_NE(console.out.find("settings"), std::string::npos);
+    EXPECT_EQ(Run({"--version"}), 0);
+    EXPECT_EQ(console.out.rfind("quivelta ", 0), 0u) << console.out;
+}
+
+TEST_F(CliTest, PortComesFromOptionThenEnvironmentThenUsb) {
+    console.environment["QUIVELTA_PORT"] = "com1";
+    ASSERT_EQ(Run({"info"}), 0) << console.err;
+    ASSERT_EQ(serialPorts.openRequests.size(), 1u);
+    EXPECT_EQ(serialPorts.openRequests[0], L"\\\\.\\COM1");
+    // COM2 opens, but no cleaner answers there.
+    EXPECT_EQ(Run({"--port", "COM2", "info"}), 1);
+    EXPECT_EQ(serialPorts.openRequests.back(), L"\\\\.\\COM2");
+    EXPECT_EQ(console.err, "quivelta: read-out: Timeout ... 11\n");
+}
+
+TEST_F(CliTest, MissingCleanerFailsToConnect) {
+    serialPorts.cleanerPort = L"COM3";
+    serialPorts.ports = {L"COM3"};
+    EXPECT_EQ(Run({"--port", "COM1", "info"}), 1);
+    EXPECT_EQ(console.err, "quivelta: connect COM1: Port unavailable\n");
+    hidBus.interfaces = {testhost::SimHidBus::OtherInterface(1)};
+    EXPECT_EQ(Run({"info"}), 1);
+    EXPECT_EQ(console.err, "quivelta: connect USB: No ultrasonic cleaner found\n");
+}
+
+TEST_F(CliTest, SilentCleanerNamesTheStepAndTheTimeoutCount) {
+    cleaner.InjectFault(sim::Fault::kNoReply, -1);
+    EXPECT_EQ(Run({"--port", "COM1", "info"}), 1);
+    EXPECT_EQ(console.err, "quivelta: read-out: Timeout ... 11\n");
+    EXPECT_TRUE(console.out.empty());
+}
+
+TEST_F(CliTest, InfoReadsIdentityAndRecordCount) {
+    cleaner.settings.esn = "AB12345";
+    cleaner.firmware = "QV 9.99";
+    cleaner.interfaceVersion = 0x0102;
+    cleaner.settings.model = 7;
+    cleaner.MakeRecords(4);
+    ASSERT_EQ(Run({"info"}), 0) << console.err;
+    EXPECT_EQ(console.out,
+              "interface version  1.2\n"
+              "firmware           QV 9.99\n"
+              "esn                AB12345\n"
+              "model              7\n"
+              "records            4\n");
+    ASSERT_EQ(Run({"info", "--json"}), 0);
+    EXPECT_EQ(console.out,
+              "{\n  \"interface_version\": \"1.2\",\n  \"firmware\": \"QV 9.99\",\n"
+              "  \"esn\": \"AB12345\",\n  \"model\": 7,\n  \"records\": 4\n}\n");
+}
+
+TEST_F(CliTest, KeyPressPrintsTheDisplayAfterIt) {
+    ASSERT_EQ(Run({"key", "shift-left"}), 0) << console.err;
+    EXPECT_EQ(cleaner.received.back().code, 0x2B);
+    EXPECT_EQ(cleaner.lastShiftLeftPayload, (std::vector<std::uint8_t>{0x07, 0x08}));
+    ASSERT_EQ(Run({"key", "right"}), 0) << console.err;
+    EXPECT_EQ(cleaner.received.back().code, 0x12);
+    EXPECT_EQ(console.out,
+              "Ready\nTank 42.0\xC2\xB0"
+              "C\n");
+}
+
+TEST_F(CliTest, ConfirmationsAskAsTheWindowDoes) {
+    // No terminal and no --yes: refused before anything is sent.
+    EXPECT_EQ(Run({"reboot"}), 2);
+    EXPECT_TRUE(cleaner.received.empty());
+    console.stdinTerminal = true;
+    console.typed = {"n"};
+    EXPECT_EQ(Run({"log", "clear"}), 2);
+    EXPECT_NE(console.err.find("This will erase all cycle logs in the ultrasonic cleaner. Are you "
+                               "sure? [y/N] "),
+              std::string::npos);
+    const std::vector<std::uint8_t> codes = Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x1A), 0);
+    console.typed = {"y"};
+    cleaner.MakeRecords(2);
+    EXPECT_EQ(Run({"log", "clear"}), 0) << console.err;
+    EXPECT_EQ(cleaner.RecordCount(), 0);
+    EXPECT_EQ(Run({"reboot", "--yes"}), 0);
+    EXPECT_EQ(cleaner.reboots, 1);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// The cycle log: saved byte for byte, an earlier file kept, Ctrl-C as Abort, a lost link.
+#include "CliFixture.h"
+
+namespace {
+
+class LogCommandTest : public CliTest {
+  protected:
+    void SetUp() override {
+        cleaner.settings.esn = "QV20077";
+        cleaner.records.clear();
+        for (const std::string& text : {std::string("Cycle 1 done\r\n"), std::string(500, 'F'),
+                                        std::string("Temp 40\xB0") + "C\r\n"}) {
+            std::vector<std::uint8_t> slot(text.begin(), text.end());
+            slot.resize(cleaner.recordLength, 0);
+            cleaner.records.push_back(slot);
+        }
+        expected = "Serial number QV20077\r\n\r\nCycle 1 done\r\n" + std::string(500, 'F') +
+                   "Temp 40\xB0" + "C\r\n";
+    }
+    int ChunkRequests() const {
+        int n = 0;
+        for (const auto& command : cleaner.received) n += command.code == 0x0A ? 1 : 0;
+        return n;
+    }
+    std::string expected;
+};
+
+TEST_F(LogCommandTest, SavedAndShownByteForByte) {
+    ASSERT_EQ(Run({"log", "save", "cycles.txt"}), 0) << console.err;
+    EXPECT_EQ(files.Contents(L"cycles.txt"), expected);
+    EXPECT_EQ(console.out,
+              "cycles.txt: 3 records, " + std::to_string(expected.size()) + " bytes\n");
+    ASSERT_EQ(Run({"--port", "COM1", "log", "show"}), 0) << console.err;
+    EXPECT_EQ(console.out, expected);
+}
+
+TEST_F(LogCommandTest, ExistingFileKeptWithoutForce) {
+    PutFile(L"cycles.txt", "old log");
+    EXPECT_EQ(Run({"log", "save", "cycles.txt"}), 3);
+    EXPECT_EQ(console.err, "quivelta: cycles.txt exists and is kept: give --force to replace it\n");
+    EXPECT_EQ(files.Contents(L"cycles.txt"), "old log");
+    EXPECT_TRUE(cleaner.received.empty());
+    ASSERT_EQ(Run({"log", "save", "cycles.txt", "--force"}), 0) << console.err;
+    EXPECT_EQ(files.Contents(L"cycles.txt"), expected);
+}
+
+TEST_F(LogCommandTest, CtrlCAbortsAndKeepsTheEarlierFile) {
+    PutFile(L"cycles.txt", "old log");
+    // Pressed once the second record's chunks are being fetched.
+    console.pressCtrlC = [this] { return ChunkRequests() >= 2; };
+    EXPECT_EQ(Run({"log", "save", "cycles.txt", "--force"}), 130);
+    EXPECT_EQ(console.err,
+              "quivelta: log save: interrupted after 2 records; cycles.txt is kept as it was\n");
+    EXPECT_EQ(files.Contents(L"cycles.txt"), "old log");
+    EXPECT_FALSE(files.Exists(L"cycles.txt.part"));
+    // No request for the third record was sent.
+    for (const auto& command : cleaner.received) {
+        if (command.code == 0x0A) {
+            EXPECT_NE(command.payload[0], 2);
+        }
+    }
+}
+
+TEST_F(LogCommandTest, LostLinkKeepsTheEarlierFile) {
+    PutFile(L"cycles.txt", "old log");
+    cleaner.InjectFaultFor(sim::Fault::kDisappear, sim::Code::kGetLogChunk, 1);
+    EXPECT_EQ(Run({"--port", "COM1", "log", "save", "cycles.txt", "--force"}), 1);
+    EXPECT_EQ(console.err,
+              "quivelta: log save, record 0: Sorry, transmission was corrupted and log was not "
+              "completely retrieved. Please try again; cycles.txt is kept as it was\n");
+    EXPECT_EQ(files.Contents(L"cycles.txt"), "old log");
+}
+
+TEST_F(LogCommandTest, UnwritableFileExitsThree) {
+    files.uncreatable.insert(L"cycles.txt.part");
+    EXPECT_EQ(Run({"log", "save", "cycles.txt"}), 3);
+    EXPECT_EQ(console.err, "quivelta: log save: Failed to open file, log was not saved\n");
+    files.uncreatable.clear();
+    files.spaceLeft = 100;
+    EXPECT_EQ(Run({"log", "save", "cycles.txt"}), 3);
+    EXPECT_FALSE(files.Exists(L"cycles.txt"));
+}
+
+TEST_F(LogCommandTest, ProgressOnATerminalOnly) {
+    ASSERT_EQ(Run({"log", "save", "a.txt"}), 0);
+    EXPECT_EQ(console.err, "");
+    console.stderrTerminal = true;
+    ASSERT_EQ(Run({"log", "save", "b.txt"}), 0);
+    EXPECT_NE(console.err.find("[####################] 3/3 records"), std::string::npos)
+        << console.err;
+    EXPECT_EQ(console.out.find('['), std::string::npos);
+}
+
+}  // namespace
