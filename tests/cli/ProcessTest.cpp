@@ -1,0 +1,299 @@
+// quivelta as its own process against quivelta-sim as its own process, over the real Linux
+// devices: the pseudo-terminal ("COM1") and the virtual hidraw device ("USB"). Real time runs
+// here; waits for what must come are generous and no durations are measured.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "SimProcess.h"
+#include "TempDir.h"
+
+namespace {
+
+constexpr const char* kEsn = "QV20077";
+constexpr int kWaitMs = 120000;
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool WaitFor(const std::function<bool()>& condition, int ms = kWaitMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// One run of quivelta, standard input from /dev/null, its output kept in files.
+class Quivelta {
+  public:
+    Quivelta(const TempDir& dir, const std::vector<std::string>& arguments)
+        : m_out(dir / "out.txt"), m_err(dir / "err.txt") {
+        m_pid = fork();
+        if (m_pid == 0) {
+            const int in = open("/dev/null", O_RDONLY);
+            const int out = open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open(m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(in, STDIN_FILENO);
+            dup2(out, STDOUT_FILENO);
+            dup2(err, STDERR_FILENO);
+            std::vector<char*> argv{const_cast<char*>(QUIVELTA_PROGRAM)};
+            for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~Quivelta() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    void Signal(int signal) { kill(m_pid, signal); }
+    // The exit status; -1 when it did not end in time.
+    int Wait() {
+        int status = 0;
+        if (!WaitFor([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; })) return -1;
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::string Out() const { return Contents(m_out); }
+    std::string Err() const { return Contents(m_err); }
+
+  private:
+    pid_t m_pid = -1;
+    std::string m_out;
+    std::string m_err;
+};
+
+enum class Link { kSerial, kUsb };
+
+class ProcessTest : public ::testing::TestWithParam<Link> {
+  protected:
+    void TearDown() override {
+        sim.Stop();
+        for (const char* name : {"QUIVELTA_COM1", "QUIVELTA_SYSFS_ROOT", "QUIVELTA_DEV_ROOT"}) {
+            unsetenv(name);
+        }
+    }
+    bool Serial() const { return GetParam() == Link::kSerial; }
+    std::string Port() const { return Serial() ? "COM1" : "USB"; }
+    std::string LinkName() const { return Serial() ? "serial" : "usb"; }
+
+    void StartSim(const std::vector<std::string>& extra = {}) {
+        simArguments = {"--state-dir", dir / "state", "--serial-link",
+                        dir / "com1",  "--trace",     dir / "trace.txt",
+                        "--esn",       kEsn,          Serial() ? "--no-usb" : "--no-serial"};
+        simArguments.insert(simArguments.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(sim.Start(simArguments));
+        for (const auto& [name, value] : sim.Environment()) setenv(name.c_str(), value.c_str(), 1);
+    }
+    // Runs quivelta on the link under test to its end.
+    int Run(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--port", Port()});
+        last = std::make_unique<Quivelta>(dir, arguments);
+        return last->Wait();
+    }
+    std::string Trace() const { return Contents(dir / "trace.txt"); }
+    // The frames of the set commands and the flash save in the trace, from line `from` on.
+    std::vector<std::string> TraceWrites(std::size_t from = 0) const {
+        std::vector<std::string> writes;
+        std::istringstream lines(Trace());
+        std::size_t n = 0;
+        for (std::string line; std::getline(lines, line); ++n) {
+            if (n < from) continue;
+            const std::string code = line.substr(line.find(' ') + 1, 2);
+            for (const char* write : {"08", "25", "04", "0f", "15", "23", "02", "27", "2c", "0b"}) {
+                if (code == write) writes.push_back(line);
+            }
+        }
+        return writes;
+    }
+    std::size_t TraceLines() const {
+        const std::string trace = Trace();
+        return static_cast<std::size_t>(std::count(trace.begin(), trace.end(), '\n'));
+    }
+
+    TempDir dir;
+    SimProcess sim;
+    std::vector<std::string> simArguments;
+    std::unique_ptr<Quivelta> last;
+};
+
+TEST_P(ProcessTest, Info) {
+    StartSim({"--records", "4"});
+    ASSERT_EQ(Run({"info"}), 0) << last->Err();
+    EXPECT_EQ(last->Out(), std::string("interface version  2.3\n"
+                                       "firmware           QV 2.13 Dec 2025\n"
+                                       "esn                ") +
+                               kEsn + "\nmodel              3\nrecords            4\n");
+    EXPECT_EQ(last->Err(), "");
+}
+
+TEST_P(ProcessTest, ExportThenImportWritesTheWriteBackAndSavesToFlash) {
+    StartSim();
+    const std::string file = dir / "settings.json";
+    ASSERT_EQ(Run({"settings", "export", file}), 0) << last->Err();
+    EXPECT_TRUE(TraceWrites().empty());
+    const std::size_t before = TraceLines();
+    ASSERT_EQ(Run({"settings", "import", file, "--yes"}), 0) << last->Err();
+    // The window's write-back of the simulator's settings: ESN QV20077, model 3, 4800 and 5300
+    // tens of Hz, calibrations 100, 7260 s, HS limit 85, day 9497, then the flash save.
+    const std::vector<std::string> expected = {"08 51 56 32 30 30 37 37 00",
+                                               "25 03",
+                                               "04 c0 12",
+                                               "0f 64 00",
+                                               "15 64 00",
+                                               "23 5c 1c 00 00",
+                                               "02 55 00",
+                                               "27 19 25",
+                                               "2c b4 14",
+                                               "0b"};
+    const std::vector<std::string> writes = TraceWrites(before);
+    ASSERT_EQ(writes.size(), expected.size()) << Trace();
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        // A USB report carries the frame and then bytes that mean nothing to the cleaner.
+        const std::string frame = LinkName() + " " + expected[i];
+        if (Serial()) {
+            EXPECT_EQ(writes[i], frame);
+        } else {
+            EXPECT_EQ(writes[i].rfind(frame, 0), 0u) << writes[i];
+        }
+    }
+}
+
+TEST_P(ProcessTest, SetChangesOnlyThatValueAndRefusesOutOfRange) {
+    StartSim();
+    ASSERT_EQ(Run({"settings", "show", "--json"}), 0) << last->Err();
+    std::string expected = last->Out();
+    ASSERT_EQ(Run({"settings", "set", "hs_limit=90", "--yes"}), 0) << last->Err();
+    EXPECT_EQ(last->Out(), "hs_limit: 85 -> 90\nwritten, saved to flash and read back\n");
+    ASSERT_EQ(Run({"settings", "show", "--json"}), 0) << last->Err();
+    expected.replace(expected.find("\"hs_limit\": 85"), 14, "\"hs_limit\": 90");
+    EXPECT_EQ(last->Out(), expected);
+
+    const std::size_t before = TraceLines();
+    EXPECT_EQ(Run({"settings", "set", "hs_limit=200", "--yes"}), 2);
+    EXPECT_EQ(last->Err(),
+              "quivelta: hs_limit: Enter an integer between 30 and 120.\n"
+              "quivelta: nothing was written\n");
+    EXPECT_TRUE(TraceWrites(before).empty());
+}
+
+TEST_P(ProcessTest, LiveCsv) {
+    StartSim();
+    ASSERT_EQ(Run({"live", "--count", "3", "--csv"}), 0) << last->Err();
+    std::istringstream lines(last->Out());
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 4u) << last->Out();
+    EXPECT_EQ(rows[0], "time,tank_temp,pcb_temp,prereg_volts,phase,current,frequency");
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].substr(19),
+                  ",42.0\xC2\xB0"
+                  "C,31.5\xC2\xB0"
+                  "C,\"48.2,52.7\",12.5,"
+                  "\"0.82,1.31\",40150");
+    }
+}
+
+TEST_P(ProcessTest, LogSavedByteForByteAndAnEarlierFileKept) {
+    const std::string first = "Cycle 0001  01/01/26 08:00\r\nSet 45C 10min\r\n";
+    StartSim({"--records", "0", "--record", first, "--record", std::string(500, 'F'), "--record",
+              "Cycle 0003 \\xB0C\\r\\n"});
+    const std::string file = dir / "cycles.txt";
+    ASSERT_EQ(Run({"log", "save", file}), 0) << last->Err();
+    const std::string expected = std::string("Serial number ") + kEsn + "\r\n\r\n" + first +
+                                 std::string(500, 'F') +
+                                 "Cycle 0003 \xB0"
+                                 "C\r\n";
+    EXPECT_EQ(Contents(file), expected);
+
+    Write(file, "earlier log");
+    EXPECT_EQ(Run({"log", "save", file}), 3);
+    EXPECT_EQ(last->Err(),
+              "quivelta: " + file + " exists and is kept: give --force to replace it\n");
+    EXPECT_EQ(Contents(file), "earlier log");
+    ASSERT_EQ(Run({"log", "save", file, "--force"}), 0) << last->Err();
+    EXPECT_EQ(Contents(file), expected);
+}
+
+// The download is under way once the cleaner was asked for a chunk of record 3.
+bool AtRecord3(const std::string& trace) {
+    return trace.find(" 0a 03 00 00 00") != std::string::npos;
+}
+
+TEST_P(ProcessTest, CtrlCAbortsTheDownloadAndKeepsTheEarlierFile) {
+    StartSim({"--records", "40"});
+    const std::string file = dir / "cycles.txt";
+    Write(file, "earlier log");
+    Quivelta run(dir, {"--port", Port(), "log", "save", file, "--force"});
+    ASSERT_TRUE(WaitFor([&] { return AtRecord3(Trace()); })) << Trace();
+    run.Signal(SIGINT);
+    EXPECT_EQ(run.Wait(), 130);
+    EXPECT_NE(run.Err().find("interrupted after"), std::string::npos) << run.Err();
+    EXPECT_EQ(Contents(file), "earlier log");
+    EXPECT_FALSE(std::ifstream(file + ".part").good());
+}
+
+TEST_P(ProcessTest, CleanerGoneMidDownloadKeepsTheEarlierFile) {
+    StartSim({"--records", "40"});
+    const std::string file = dir / "cycles.txt";
+    Write(file, "earlier log");
+    Quivelta run(dir, {"--port", Port(), "log", "save", file, "--force"});
+    ASSERT_TRUE(WaitFor([&] { return AtRecord3(Trace()); })) << Trace();
+    sim.Kill();
+    EXPECT_EQ(run.Wait(), 1);
+    EXPECT_NE(run.Err().find("Sorry, transmission was corrupted and log was not completely "
+                             "retrieved. Please try again"),
+              std::string::npos)
+        << run.Err();
+    EXPECT_EQ(Contents(file), "earlier log");
+}
+
+TEST_P(ProcessTest, CleanerGoneDuringLive) {
+    StartSim();
+    Quivelta run(dir, {"--port", Port(), "live"});
+    ASSERT_TRUE(WaitFor([&] { return run.Out().find("40150") != std::string::npos; }));
+    sim.Kill();
+    EXPECT_EQ(run.Wait(), 1);
+    EXPECT_EQ(run.Err().rfind("quivelta: read live values: ", 0), 0u) << run.Err();
+}
+
+TEST_P(ProcessTest, ExitStatuses) {
+    StartSim();
+    EXPECT_EQ(Run({"display"}), 0);
+    EXPECT_EQ(Run({"key", "sideways"}), 2);
+    EXPECT_EQ(Run({"settings", "export", dir / "missing-dir/s.json"}), 3);
+    EXPECT_EQ(last->Err(), "quivelta: cannot write " + (dir / "missing-dir/s.json") + "\n");
+    sim.Stop();
+    EXPECT_EQ(Run({"info"}), 1);
+    EXPECT_EQ(last->Err(), Serial() ? "quivelta: connect COM1: Port unavailable\n"
+                                    : "quivelta: connect USB: No ultrasonic cleaner found\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ProcessTest, ::testing::Values(Link::kSerial, Link::kUsb),
+                         [](const ::testing::TestParamInfo<Link>& param) {
+                             return param.param == Link::kSerial ? "Serial" : "Usb";
+                         });
+
+}  // namespace
