@@ -18,6 +18,9 @@ jobs=2
 
 bash scripts/deps.sh cmake ninja-build g++ g++-mingw-w64-x86-64-posix googletest wine64 xvfb \
     x11-apps imagemagick
+# --- quivelta.exe, the command line: begin (headers of its command-line and JSON libraries) ---
+bash scripts/deps.sh libcli11-dev nlohmann-json3-dev
+# --- quivelta.exe: end ---
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
 [ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
@@ -154,4 +157,34 @@ if ! cmp "$e2e/expected.txt" "$log"; then
 fi
 echo "   saved cycle log matches the simulator's records ($(wc -c <"$log") bytes)"
 echo "   screenshot: $shots/quivelta-windows.png"
+# --- quivelta.exe, the command line: begin -------------------------------------------------------
+# The console program beside QuiveltaUSB.exe imports system DLLs only; under Wine it reads the
+# simulated cleaner's identity over the same COM1 and saves its cycle log, byte for byte; its
+# commands' tests in virtual time run under Wine too.
+echo "== quivelta.exe under Wine"
+qexe=$build/cli/quivelta.exe
+imports=$(x86_64-w64-mingw32-objdump -p "$qexe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
+for dll in $imports; do
+    case " $system_dlls " in
+        *" ${dll%.dll} "*) ;;
+        *) echo "quivelta.exe imports $dll, which is not a system DLL"; exit 1 ;;
+    esac
+done
+echo "   imports: $(echo $imports)"
+timeout 600 "$wine" "$build/tests/cli/quivelta_cli_tests.exe" --gtest_brief=1 ||
+    { echo "quivelta's tests failed under Wine"; exit 1; }
+qwin="Z:${qexe//\//\\}"
+timeout 300 "$wine" "$qwin" --port COM1 info >"$e2e/q-info.txt" 2>"$e2e/q-info.err" ||
+    { cat "$e2e/q-info.err"; echo "quivelta.exe info failed"; exit 1; }
+sed 's/^/   /' "$e2e/q-info.txt"
+grep -q '^esn  *QV12345\r\?$' "$e2e/q-info.txt" || { echo "quivelta.exe info: wrong ESN"; exit 1; }
+qlog=$e2e/q-cycle-log.txt
+timeout 300 "$wine" "$qwin" --port COM1 log save "Z:${qlog//\//\\}" >"$e2e/q-log.out" \
+    2>"$e2e/q-log.err" || { cat "$e2e/q-log.err"; echo "quivelta.exe log save failed"; exit 1; }
+if ! cmp "$e2e/expected.txt" "$qlog"; then
+    echo "quivelta.exe's saved cycle log differs from the simulator's records"
+    exit 1
+fi
+echo "   quivelta.exe's saved cycle log matches the simulator's records ($(wc -c <"$qlog") bytes)"
+# --- quivelta.exe: end -------------------------------------------------------------------------
 echo "== Windows part done in $((SECONDS - start)) s"
