@@ -1,4 +1,6 @@
 // Live values as a table or CSV, the display, and the text forms behind them.
+#include <sstream>
+
 #include "CliFixture.h"
 #include "Table.h"
 
@@ -29,6 +31,28 @@ TEST_F(CliTest, LiveCsvHasAHeaderAndOneRowPerRound) {
         "\"0.82,1.31\",40150\n";
     EXPECT_EQ(console.out,
               "time,tank_temp,pcb_temp,prereg_volts,phase,current,frequency\n" + row + row + row);
+}
+
+TEST_F(CliTest, LiveValueNotAnsweredInARoundStaysEmpty) {
+    // The phase goes unanswered in the second round: its box still holds the first round's text.
+    int outputs = 0;
+    console.onOut = [&](const std::string&) {
+        if (++outputs == 2) cleaner.InjectFaultFor(sim::Fault::kNoReply, sim::Code::kGetPhase, 1);
+    };
+    ASSERT_EQ(Run({"--port", "COM1", "live", "--count", "3", "--csv"}), 0) << console.err;
+    std::vector<std::string> rows;
+    std::istringstream lines(console.out);
+    for (std::string line; std::getline(lines, line);) rows.push_back(line.substr(19));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1],
+              ",42.0\xC2\xB0"
+              "C,31.5\xC2\xB0"
+              "C,\"48.2,52.7\",12.5,\"0.82,1.31\",40150");
+    EXPECT_EQ(rows[2],
+              ",42.0\xC2\xB0"
+              "C,31.5\xC2\xB0"
+              "C,\"48.2,52.7\",,\"0.82,1.31\",40150");
+    EXPECT_EQ(rows[3], rows[1]);
 }
 
 TEST_F(CliTest, LiveTableAligned) {
