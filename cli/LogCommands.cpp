@@ -102,7 +102,11 @@ class WatchedDownload {
         if (figures.fetched > figures.count) figures.fetched = figures.count;
         figures.bytes = m_ctx.files.BytesWritten();
         figures.elapsedMs = m_ctx.platform.clock.GetTickCount() - m_start;
-        m_ctx.Err("\r" + ProgressLine(figures) + (done ? "\n" : ""));
+        // Back to the start of the line, drawn over the last bar.
+        std::string line(1, '\r');
+        line += ProgressLine(figures);
+        if (done) line += '\n';
+        m_ctx.Err(line);
     }
 
     void TakeInterrupt() {

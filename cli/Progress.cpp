@@ -21,10 +21,15 @@ std::string ProgressLine(const ProgressFigures& figures) {
         figures.count > 0
             ? static_cast<int>(std::int64_t{figures.fetched} * kBarWidth / figures.count)
             : kBarWidth;
-    std::string line = "[" + std::string(static_cast<std::size_t>(filled), '#') +
-                       std::string(static_cast<std::size_t>(kBarWidth - filled), '.') + "] ";
-    line += std::to_string(figures.fetched) + "/" + std::to_string(figures.count) + " records  " +
-            Kilobytes(static_cast<double>(figures.bytes));
+    std::string line(1, '[');
+    line.append(static_cast<std::size_t>(filled), '#');
+    line.append(static_cast<std::size_t>(kBarWidth - filled), '.');
+    line += "] ";
+    line += std::to_string(figures.fetched);
+    line += '/';
+    line += std::to_string(figures.count);
+    line += " records  ";
+    line += Kilobytes(static_cast<double>(figures.bytes));
     if (figures.elapsedMs > 0) {
         line += "  " + Kilobytes(static_cast<double>(figures.bytes) * 1000.0 / figures.elapsedMs) +
                 "/s";

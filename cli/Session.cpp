@@ -63,6 +63,7 @@ Session::Session(platform::Platform& platform, ConsoleHost& host, IConsole& cons
 Session::~Session() {
     if (m_dlg) m_dlg->DestroyWindow();
     m_host.dispatch = nullptr;
+    m_host.onLogText = nullptr;
 }
 
 std::string Session::StatusText() const {
