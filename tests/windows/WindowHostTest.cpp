@@ -10,6 +10,7 @@
 
 #include "app/QuiveltaUSBApp.h"
 #include "platform/Platform.h"
+#include "platform/test/TestEnvironment.h"
 #include "platform/win32/Win32Clock.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32HidBus.h"
@@ -20,6 +21,7 @@
 #include "win32/DialogTemplateBuilder.h"
 #include "win32/Win32Shell.h"
 #include "win32/Win32WindowHost.h"
+#include "win32/WorkspaceCoordinates.h"
 #include "window/ControlIds.h"
 #include "window/QuiveltaUSBDlg.h"
 
@@ -145,17 +147,70 @@ TEST_F(HostOnWindow, ResourcesOfTheProgramLoad) {
     }
 }
 
+TEST(WorkspaceCoordinates, OffsetByTheToolbarsAtTheTopAndLeft) {
+    const RECT screen{0, 0, 1024, 768};
+    const RECT right{1024, 0, 2048, 768};  // a second monitor right of the first
+    const struct {
+        const char* taskbar;
+        RECT monitor, workArea;
+        POINT workspace;  // of the screen point 100 right of the monitor's left edge, 500 down
+    } cases[] = {
+        {"bottom", screen, {0, 0, 1024, 728}, {100, 500}},
+        {"right", screen, {0, 0, 964, 768}, {100, 500}},
+        {"top", screen, {0, 40, 1024, 768}, {100, 460}},
+        {"left", screen, {60, 0, 1024, 768}, {40, 500}},
+        {"top of the second monitor", right, {1024, 30, 2048, 768}, {1124, 470}},
+        {"left of the second monitor", right, {1084, 0, 2048, 768}, {1064, 500}},
+    };
+    for (const auto& c : cases) {
+        const POINT point{c.monitor.left + 100, 500};
+        const POINT workspace = win32::ScreenToWorkspace(point, c.monitor, c.workArea);
+        EXPECT_EQ(workspace.x, c.workspace.x) << c.taskbar;
+        EXPECT_EQ(workspace.y, c.workspace.y) << c.taskbar;
+    }
+}
+
+// Sets the desktop's work area for one test, as a taskbar on one side would, and puts the old
+// one back afterwards.
+class WorkArea {
+  public:
+    WorkArea() { ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &m_old, 0); }
+    ~WorkArea() { ::SystemParametersInfoW(SPI_SETWORKAREA, 0, &m_old, 0); }
+    bool Set(const RECT& area) {
+        RECT copy = area;
+        return ::SystemParametersInfoW(SPI_SETWORKAREA, 0, &copy, 0) != FALSE;
+    }
+    const RECT& Old() const { return m_old; }
+
+  private:
+    RECT m_old{};
+};
+
 TEST_F(HostOnWindow, ClientHeightChangesWithoutMovingTheTopEdge) {
-    RECT before{};
-    ::GetWindowRect(window, &before);
-    for (int dlu : {120, 231, 120}) {
-        host.SetClientHeight(DluHeight(window, dlu));
-        EXPECT_EQ(ClientHeight(window), DluHeight(window, dlu)) << dlu;
-        RECT after{};
-        ::GetWindowRect(window, &after);
-        EXPECT_EQ(after.top, before.top);
-        EXPECT_EQ(after.left, before.left);
-        EXPECT_EQ(after.right, before.right);
+    WorkArea workArea;
+    const RECT full = workArea.Old();
+    const struct {
+        const char* taskbar;
+        RECT area;
+    } cases[] = {
+        {"as it was", full},
+        {"top", {full.left, full.top + 40, full.right, full.bottom}},
+        {"left", {full.left + 60, full.top, full.right, full.bottom}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.taskbar);
+        ASSERT_TRUE(workArea.Set(c.area));
+        RECT before{};
+        ::GetWindowRect(window, &before);
+        for (int dlu : {120, 231, 120}) {
+            host.SetClientHeight(DluHeight(window, dlu));
+            EXPECT_EQ(ClientHeight(window), DluHeight(window, dlu)) << dlu;
+            RECT after{};
+            ::GetWindowRect(window, &after);
+            EXPECT_EQ(after.top, before.top);
+            EXPECT_EQ(after.left, before.left);
+            EXPECT_EQ(after.right, before.right);
+        }
     }
 }
 
@@ -206,6 +261,7 @@ class ModalRun : public win32::IWindowCompanion {
         : m_onReady(std::move(onReady)) {}
 
     void Run(const std::wstring& arguments) {
+        testhost::UseBuiltInServiceUnlock();
         platform::Platform platform{host, clock, serialPorts, hidBus, files, codec};
         win32::Win32Shell shell(host);
         shell.SetCompanion(this);
