@@ -99,6 +99,8 @@ TEST_P(EndToEndTest, SettingWrittenBackAndSavedToFlash) {
     dlg->m_nHsLimit = 0;
     const std::string get = LinkName() + " 03";
     const std::size_t readsBefore = Occurrences(Trace(), get);
+    // The buttons follow the link again once the write-back's poll cycle has run.
+    ASSERT_TRUE(WaitFor([this] { return host->Widget(ids::kGetHsLimit)->isEnabled(); }));
     QTest::mouseClick(host->Widget(ids::kGetHsLimit), Qt::LeftButton);
     EXPECT_EQ(Text(ids::kHsLimit), QStringLiteral("90"));
     EXPECT_TRUE(WaitFor([&] { return Occurrences(Trace(), get) > readsBefore; })) << Trace();
