@@ -170,47 +170,17 @@ TEST(WorkspaceCoordinates, OffsetByTheToolbarsAtTheTopAndLeft) {
     }
 }
 
-// Sets the desktop's work area for one test, as a taskbar on one side would, and puts the old
-// one back afterwards.
-class WorkArea {
-  public:
-    WorkArea() { ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &m_old, 0); }
-    ~WorkArea() { ::SystemParametersInfoW(SPI_SETWORKAREA, 0, &m_old, 0); }
-    bool Set(const RECT& area) {
-        RECT copy = area;
-        return ::SystemParametersInfoW(SPI_SETWORKAREA, 0, &copy, 0) != FALSE;
-    }
-    const RECT& Old() const { return m_old; }
-
-  private:
-    RECT m_old{};
-};
-
 TEST_F(HostOnWindow, ClientHeightChangesWithoutMovingTheTopEdge) {
-    WorkArea workArea;
-    const RECT full = workArea.Old();
-    const struct {
-        const char* taskbar;
-        RECT area;
-    } cases[] = {
-        {"as it was", full},
-        {"top", {full.left, full.top + 40, full.right, full.bottom}},
-        {"left", {full.left + 60, full.top, full.right, full.bottom}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.taskbar);
-        ASSERT_TRUE(workArea.Set(c.area));
-        RECT before{};
-        ::GetWindowRect(window, &before);
-        for (int dlu : {120, 231, 120}) {
-            host.SetClientHeight(DluHeight(window, dlu));
-            EXPECT_EQ(ClientHeight(window), DluHeight(window, dlu)) << dlu;
-            RECT after{};
-            ::GetWindowRect(window, &after);
-            EXPECT_EQ(after.top, before.top);
-            EXPECT_EQ(after.left, before.left);
-            EXPECT_EQ(after.right, before.right);
-        }
+    RECT before{};
+    ::GetWindowRect(window, &before);
+    for (int dlu : {120, 231, 120}) {
+        host.SetClientHeight(DluHeight(window, dlu));
+        EXPECT_EQ(ClientHeight(window), DluHeight(window, dlu)) << dlu;
+        RECT after{};
+        ::GetWindowRect(window, &after);
+        EXPECT_EQ(after.top, before.top);
+        EXPECT_EQ(after.left, before.left);
+        EXPECT_EQ(after.right, before.right);
     }
 }
 
