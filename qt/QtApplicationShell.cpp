@@ -16,8 +16,10 @@ int QtApplicationShell::RunModal(CQuiveltaUSBDlg& dialog) {
                    [&dialog] { dialog.OnCancel(); });
     dialog.OnInitDialog();
     m_host.FinishInitialisation();
-    const int result = m_host.Window().exec();
+    const int result = m_host.RunModal();
+    // The link is closed before the window goes.
     dialog.DestroyWindow();
+    m_host.CloseWindow();
     // The window is gone for the dialog: late timer events go nowhere.
     m_host.Connect(nullptr, nullptr);
     return result;

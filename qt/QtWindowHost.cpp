@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -418,7 +419,27 @@ void QtWindowHost::ShowAboutBox() {
 }
 
 void QtWindowHost::EndDialog(int result) {
-    m_window->done(result);
+    m_ended = true;
+    m_endResult = result;
+    if (m_modalLoop != nullptr) m_modalLoop->exit(result);
+}
+
+int QtWindowHost::RunModal() {
+    m_ended = false;
+    m_endResult = platform::kIdCancel;  // also when the application quits under the window
+    m_window->setWindowModality(Qt::ApplicationModal);
+    m_window->show();
+    if (!m_ended) {
+        QEventLoop loop;
+        m_modalLoop = &loop;
+        loop.exec(QEventLoop::DialogExec);
+        m_modalLoop = nullptr;
+    }
+    return m_endResult;
+}
+
+void QtWindowHost::CloseWindow() {
+    m_window->done(m_endResult);
 }
 
 int QtWindowHost::ShowMessageBox(const std::wstring& text, unsigned type) {

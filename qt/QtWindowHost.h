@@ -14,6 +14,7 @@
 #include "platform/WindowHost.h"
 #include "window/Messages.h"
 
+class QEventLoop;
 class QPainter;
 
 namespace qthost {
@@ -36,6 +37,14 @@ class QtWindowHost final : public platform::IWindowHost {
     // Finishing touches after the dialog's initialisation: the fonts the dialog asks for per
     // control, and the focus on the first tab stop.
     void FinishInitialisation();
+    // Shows the window modally and runs events until the dialog ends (EndDialog); returns the
+    // dialog's result. The window stays on screen until CloseWindow, so that the caller can
+    // close the link first.
+    int RunModal();
+    // Takes the window off the screen, with the result the dialog ended with.
+    void CloseWindow();
+    bool HasEnded() const { return m_ended; }
+    int EndResult() const { return m_endResult; }
 
     ControllerWindow& Window() { return *m_window; }
     const TemplateForm& Form() const { return *m_form; }
@@ -106,7 +115,10 @@ class QtWindowHost final : public platform::IWindowHost {
     std::map<int, int> m_lineHeights;
     // Button captions, which a bitmap face hides but does not replace.
     std::map<int, std::wstring> m_captions;
-    QPainter* m_painter = nullptr;  // set while the dialog paints
+    QPainter* m_painter = nullptr;      // set while the dialog paints
+    QEventLoop* m_modalLoop = nullptr;  // set while RunModal runs
+    bool m_ended = false;
+    int m_endResult = platform::kIdCancel;
     int m_waitCursors = 0;
 };
 

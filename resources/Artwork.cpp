@@ -33,14 +33,16 @@ void Fill(IndexedImage& image, int x0, int y0, int x1, int y1, std::uint8_t inde
     }
 }
 
-// A chevron of horizontal stroke `t` pointing right (dir = 1) or left (dir = -1), centred.
+// A chevron of horizontal stroke `t` pointing right (dir = 1) or left (dir = -1), centred; the
+// left one is the right one's mirror image, pixel for pixel.
 void Chevron(IndexedImage& image, int dir, int half, int t, std::uint8_t index) {
     const int cx = image.width / 2;
     const int cy = image.height / 2;
     for (int y = -half; y <= half; ++y) {
         const int reach = (half - std::abs(y)) * 3 / 4;
         for (int s = 0; s < t; ++s) {
-            const int x = cx + dir * (reach - s - half * 3 / 8);
+            const int right = cx + reach - s - half * 3 / 8;
+            const int x = dir > 0 ? right : image.width - 1 - right;
             Fill(image, x, cy + y, x + 1, cy + y + 1, index);
         }
     }

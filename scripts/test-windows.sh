@@ -2,8 +2,10 @@
 # Cross-builds the Windows program with mingw-w64 and tests it under Wine:
 #   1. the core's unit tests and the Win32 tests, built for Windows, run under Wine;
 #   2. QuiveltaUSB.exe imports nothing but system DLLs;
-#   3. end to end: the simulated cleaner serves a pseudo-terminal, Wine's COM1 is mapped to it,
-#      QuiveltaUSB.exe connects over COM1, runs the start-up sequence into the poll cycle and
+#   3. QuiveltaUSB.exe holds no test driver;
+#   4. end to end: the simulated cleaner serves a pseudo-terminal, Wine's COM1 is mapped to it,
+#      the test build of QuiveltaUSB.exe (the same program with an end-to-end driver) connects
+#      over COM1, runs the start-up sequence into the poll cycle and
 #      saves the cycle log, which must match the simulator's records byte for byte; meanwhile a
 #      screenshot of the window is taken.
 # Installs what is missing first. Everything runs under its own Xvfb and a new Wine prefix
@@ -72,10 +74,14 @@ timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ 
 timeout 120 "$wineserver" -w
 
 echo "== Unit tests under Wine"
+# A Western European Windows: ANSI code page 1252, as the cleaner's 8-bit texts assume. The
+# unlock fragments named in the environment must not reach the tests that rely on the built-in
+# ones.
 status=0
 for exe in "$build/tests/quivelta_tests.exe" "$build/win32/quivelta_win32_tests.exe"; do
     echo "-- $(basename "$exe")"
-    timeout 600 "$wine" "$exe" --gtest_brief=1 || status=1
+    LC_ALL=en_US.UTF-8 QUIVELTA_SERVICE_UNLOCK_FRAGMENTS=elsewhere \
+        timeout 600 "$wine" "$exe" --gtest_brief=1 || status=1
 done
 [ "$status" -eq 0 ] || { echo "Windows unit tests failed"; exit 1; }
 
@@ -91,7 +97,19 @@ for dll in $imports; do
     esac
 done
 
+echo "== No test driver in QuiveltaUSB.exe"
+# Its option and its files, in the program's UTF-16 strings or in 8-bit ones.
+driver=$( (x86_64-w64-mingw32-strings -a -el "$exe"; x86_64-w64-mingw32-strings -a "$exe") |
+    grep -i -e 'selftest' -e '\.release$' || true)
+if [ -n "$driver" ]; then
+    echo "QuiveltaUSB.exe carries test driver strings:"
+    echo "$driver" | sed 's/^/   /'
+    exit 1
+fi
+echo "   none"
+
 echo "== End to end over COM1"
+e2e_exe=$build/win32/e2e/QuiveltaUSB.exe
 e2e=$run_dir/e2e
 mkdir -p "$e2e"
 full_slot=$(printf '%050d' 0 | sed 's/0/0123456789/g')  # 500 characters: fills the slot
@@ -130,7 +148,7 @@ timeout 60 "$wineserver" -w || true
 log_win="Z:${e2e//\//\\}\\cycle-log.txt"
 log=$e2e/cycle-log.txt
 # A Wine desktop window draws the window frame and caption without a window manager.
-timeout 300 "$wine" explorer /desktop=QuiveltaUSB,1024x768 "Z:${exe//\//\\}" \
+timeout 300 "$wine" explorer /desktop=QuiveltaUSB,1024x768 "Z:${e2e_exe//\//\\}" \
     --selftest-e2e COM1 "$log_win" >"$e2e/exe.out" 2>&1 &
 exe_pid=$!
 for _ in $(seq 1800); do

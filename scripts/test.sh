@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, then builds and tests the debug build, the
-# address- and UB-sanitizer build and, where its script exists, the Windows build under Wine.
+# address- and UB-sanitizer build and the Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,8 +17,6 @@ done
 echo "== fuzz targets, briefly (FUZZ_SECONDS=600 for a long run)"
 scripts/fuzz.sh
 
-if [ -f scripts/test-windows.sh ]; then
-    echo "== Windows build under Wine"
-    # The end-to-end run reuses the simulator program of the debug build.
-    QUIVELTA_SIM="$PWD/build/debug/sim/program/quivelta-sim" bash scripts/test-windows.sh
-fi
+echo "== Windows build under Wine"
+# The end-to-end run reuses the simulator program of the debug build.
+QUIVELTA_SIM="$PWD/build/debug/sim/program/quivelta-sim" bash scripts/test-windows.sh

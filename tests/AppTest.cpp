@@ -22,6 +22,7 @@ class RecordingShell : public IApplicationShell {
 
 TEST_F(DialogTest, InitInstanceRunsTheWindowModallyAndEndsTheApplication) {
     RecordingShell shell;
+    testhost::UseBuiltInServiceUnlock();
     CQuiveltaUSBApp app(shell, platform, kServiceArgs);
     EXPECT_FALSE(app.InitInstance());
     EXPECT_EQ(shell.calls, (std::vector<std::wstring>{L"key Local AppWizard-Generated Applications",

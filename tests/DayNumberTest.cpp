@@ -57,21 +57,8 @@ TEST(DayNumber, FromParts) {
     }
 }
 
-TEST(DayNumber, MonthPastDecemberCountsOnIntoTheNextYears) {
-    const PartsCase cases[] = {
-        {24, 1, 13, DayNumber(25, 1, 1)},    // month 13: January of the next year
-        {23, 29, 14, DayNumber(24, 29, 2)},  // a leap February reached by counting on
-        {23, 1, 15, DayNumber(24, 1, 3)},
-        {99, 99, 99, DayNumber(107, 99, 3)},  // the largest the form lets through
-    };
-    for (const PartsCase& c : cases) {
-        EXPECT_EQ(DayNumber(c.yy, c.day, c.month), c.dayNumber) << c.month;
-    }
-    EXPECT_EQ(DayNumber(24, 1, 13), 9132u);
-    EXPECT_EQ(DayNumberToYymmdd(static_cast<std::uint16_t>(DayNumberOfYymmdd(241301))), 250101u);
-}
-
-// A calendar that counts out the days one by one, independently of the search.
+// A calendar that counts out the days one by one, independently of the search, on the
+// cleaner's rule: every year whose yy is a multiple of 4 is a leap year (2100 too).
 struct Calendar {
     std::uint32_t yy = 0, mm = 1, dd = 1;  // 1 January 2000, day number 0
 
@@ -86,6 +73,32 @@ struct Calendar {
     }
     std::uint32_t Yymmdd() const { return yy * 10000 + mm * 100 + dd; }
 };
+
+// Days from 1 January 2000 to the given day of the given month of year yy, counted out on that
+// calendar; months past December go on into the next years, days past a month's end into the
+// next months.
+std::uint32_t CalendarDays(std::uint32_t yy, std::uint32_t day, std::uint32_t month) {
+    const std::uint32_t year = yy + (month - 1) / 12;
+    const std::uint32_t firstOfMonth = year * 10000 + ((month - 1) % 12 + 1) * 100 + 1;
+    Calendar calendar;
+    std::uint32_t n = 0;
+    for (; calendar.Yymmdd() != firstOfMonth; ++n) calendar.NextDay();
+    return n + day - 1;
+}
+
+TEST(DayNumber, MonthPastDecemberCountsOnIntoTheNextYears) {
+    const PartsCase cases[] = {
+        {24, 1, 13, CalendarDays(25, 1, 1)},    // month 13: January of the next year
+        {23, 29, 14, CalendarDays(24, 29, 2)},  // a leap February reached by counting on
+        {23, 1, 15, CalendarDays(24, 1, 3)},
+        {99, 99, 99, CalendarDays(107, 99, 3)},  // the largest the form lets through
+    };
+    for (const PartsCase& c : cases) {
+        EXPECT_EQ(DayNumber(c.yy, c.day, c.month), c.dayNumber) << c.month;
+    }
+    EXPECT_EQ(DayNumber(24, 1, 13), 9132u);
+    EXPECT_EQ(DayNumberToYymmdd(static_cast<std::uint16_t>(DayNumberOfYymmdd(241301))), 250101u);
+}
 
 TEST(DayNumberToYymmdd, EveryDayRoundTrips) {
     Calendar calendar;

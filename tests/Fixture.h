@@ -11,6 +11,7 @@
 #include "TestWindowHost.h"
 #include "VirtualClock.h"
 #include "platform/Platform.h"
+#include "platform/test/TestEnvironment.h"
 #include "sim/Cleaner.h"
 #include "window/ControlIds.h"
 #include "window/QuiveltaUSBDlg.h"
@@ -32,6 +33,7 @@ class DialogTest : public ::testing::Test {
 
     // Creates the window as the front end does and runs its initialisation.
     void Start(const std::wstring& arguments = L"") {
+        testhost::UseBuiltInServiceUnlock();
         dlg = std::make_unique<CQuiveltaUSBDlg>(platform, arguments);
         host.dispatch = [this](const Message& m) { dlg->Dispatch(m); };
         dlg->OnInitDialog();

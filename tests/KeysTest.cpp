@@ -12,34 +12,13 @@ using Keys = CommandsTest;
 
 constexpr unsigned kTimer = CQuiveltaUSBDlg::kPollTimerId;
 
-// The cleaner's two lines as the window shows them: its degree sign and arrows in their
-// Unicode form, its other characters (ASCII and the degree byte 0xB0) as they are.
-std::wstring ShownDisplay(const sim::Cleaner& cleaner) {
-    std::wstring text;
-    for (const char ch : cleaner.Line1() + "\r\n" + cleaner.Line2()) {
-        switch (static_cast<unsigned char>(ch)) {
-            case 0xDF:
-                text.push_back(L'\u00B0');
-                break;
-            case 0x01:
-                text.push_back(L'\u2191');
-                break;
-            case 0x02:
-                text.push_back(L'\u2193');
-                break;
-            default:
-                text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(ch)));
-        }
-    }
-    return text;
-}
-
 struct KeyCase {
     const char* name;
     std::function<void(testhost::TestWindowHost&, CQuiveltaUSBDlg&)> press;
     bool shift;
     std::vector<std::uint8_t> frame;
-    int purges;  // discards of unread input: before the key command and before its answer
+    int purges;            // discards of unread input: before the key command and before its answer
+    const wchar_t* shown;  // the cleaner's answer as the display shows it
 };
 
 TEST_F(Keys, EachKeySendsItsCommandAndShowsTheAnswer) {
@@ -54,16 +33,26 @@ TEST_F(Keys, EachKeySendsItsCommandAndShowsTheAnswer) {
             EXPECT_EQ(r.result, 0) << "the control takes the change";
         };
     };
+    // The simulated cleaner's menu: "Start" runs, Shift-< goes back a page (to the last, the
+    // power), > goes on a page, + and - change the value of an edit page.
+    const wchar_t* const running = L"Running 10:00\r\nTank 42.0\u00B0C";
     const KeyCase cases[] = {
-        {"<", click(ids::kKeyLeft), false, Frame(CMD_KEY_LEFT), 2},
-        {"Shift <", click(ids::kKeyLeft), true, Frame(CMD_KEY_SHIFT_LEFT, {0x07, 0x08}), 1},
-        {">", click(ids::kKeyRight), false, Frame(CMD_KEY_RIGHT), 2},
-        {"-", click(ids::kKeyMinus), false, Frame(CMD_KEY_MINUS), 2},
-        {"+", click(ids::kKeyPlus), false, Frame(CMD_KEY_PLUS), 2},
-        {"spin -1", spin(-1), false, Frame(CMD_KEY_PLUS), 2},
-        {"spin +1", spin(+1), false, Frame(CMD_KEY_MINUS), 2},
-        {"spin 0", spin(0), false, Frame(CMD_KEY_MINUS), 2},
-        {"Shift on another key", click(ids::kKeyRight), true, Frame(CMD_KEY_RIGHT), 2},
+        {"<", click(ids::kKeyLeft), false, Frame(CMD_KEY_LEFT), 2, running},
+        {"Shift <", click(ids::kKeyLeft), true, Frame(CMD_KEY_SHIFT_LEFT, {0x07, 0x08}), 1,
+         L"Power: 100%\r\n\u2191\u2193 to change"},
+        {"-", click(ids::kKeyMinus), false, Frame(CMD_KEY_MINUS), 2,
+         L"Power: 90%\r\n\u2191\u2193 to change"},
+        {"+", click(ids::kKeyPlus), false, Frame(CMD_KEY_PLUS), 2,
+         L"Power: 100%\r\n\u2191\u2193 to change"},
+        {"spin +1", spin(+1), false, Frame(CMD_KEY_MINUS), 2,
+         L"Power: 90%\r\n\u2191\u2193 to change"},
+        {"spin -1", spin(-1), false, Frame(CMD_KEY_PLUS), 2,
+         L"Power: 100%\r\n\u2191\u2193 to change"},
+        {"spin 0", spin(0), false, Frame(CMD_KEY_MINUS), 2,
+         L"Power: 90%\r\n\u2191\u2193 to change"},
+        {">", click(ids::kKeyRight), false, Frame(CMD_KEY_RIGHT), 2, running},
+        {"Shift on another key", click(ids::kKeyRight), true, Frame(CMD_KEY_RIGHT), 2,
+         L"Time:  10 min\r\n\u2191\u2193 to change"},
     };
     for (const KeyCase& c : cases) {
         host.keyStates[platform::kVkShift] = c.shift ? std::int16_t(0x8000) : std::int16_t(0);
@@ -74,7 +63,7 @@ TEST_F(Keys, EachKeySendsItsCommandAndShowsTheAnswer) {
         // The answer is read with no command of the window's own.
         EXPECT_EQ(FramesSince(mark), std::vector<Bytes>{c.frame}) << c.name;
         EXPECT_EQ(serialPorts.purges - purges, c.purges) << c.name;
-        EXPECT_EQ(Text(ids::kDisplay), ShownDisplay(cleaner)) << c.name;
+        EXPECT_EQ(Text(ids::kDisplay), c.shown) << c.name;
         EXPECT_EQ(host.TimerPeriod(kTimer), 300u) << c.name;
         EXPECT_EQ(host.TimerDue(kTimer), clock.Now() + 300) << c.name;
     }

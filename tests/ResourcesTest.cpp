@@ -97,11 +97,14 @@ TEST(Artwork, KeyFacesAreWhiteSymbolsOnDarkBlue) {
     // The chevrons point opposite ways: each is the other's mirror image.
     const resources::IndexedImage right = resources::KeyBitmap(1031);
     const resources::IndexedImage left = resources::KeyBitmap(1032);
-    int differences = 0;
+    int white = 0;
     for (int y = 0; y < 48; ++y) {
-        for (int x = 0; x < 70; ++x) differences += right.At(x, y) != left.At(x, y);
+        for (int x = 0; x < 70; ++x) {
+            ASSERT_EQ(right.At(x, y), left.At(69 - x, y)) << x << ", " << y;
+            white += right.At(x, y).r == 255;
+        }
     }
-    EXPECT_GT(differences, 0);
+    EXPECT_GT(white, 0) << "a blank face mirrors itself";
 }
 
 TEST(Artwork, IconComesInFourSizesAndTwoDepths) {

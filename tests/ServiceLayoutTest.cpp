@@ -3,25 +3,10 @@
 #include <cstdlib>
 
 #include "app/Settings.h"
+#include "platform/test/TestEnvironment.h"
 #include "window/QuiveltaUSBDlg.h"
 
 namespace {
-
-void SetEnv(const char* name, const char* value) {
-#ifdef _WIN32
-    _putenv_s(name, value);
-#else
-    ::setenv(name, value, 1);
-#endif
-}
-
-void UnsetEnv(const char* name) {
-#ifdef _WIN32
-    _putenv_s(name, "");
-#else
-    ::unsetenv(name);
-#endif
-}
 
 const std::vector<std::wstring> kDefaults = {L"obTu", L"Fenq", L"Qv", L"pYd"};
 
@@ -54,13 +39,14 @@ TEST(ServiceLayoutFragments, OverlappingFragmentsShareCharacters) {
 }
 
 TEST(ServiceLayoutFragments, DefaultsAndEnvironmentOverride) {
-    UnsetEnv("QUIVELTA_SERVICE_UNLOCK_FRAGMENTS");
+    testhost::UseBuiltInServiceUnlock();
     EXPECT_EQ(app::ServiceUnlockFragments(), kDefaults);
-    SetEnv("QUIVELTA_SERVICE_UNLOCK_FRAGMENTS", "alpha,,beta");
+    testhost::SetEnvironment(testhost::kServiceUnlockVariable, "alpha,,beta");
     EXPECT_EQ(app::ServiceUnlockFragments(), (std::vector<std::wstring>{L"alpha", L"beta"}));
-    SetEnv("QUIVELTA_SERVICE_UNLOCK_FRAGMENTS", "");  // names none: the defaults hold
+    testhost::SetEnvironment(testhost::kServiceUnlockVariable,
+                             "");  // names none: the defaults hold
     EXPECT_EQ(app::ServiceUnlockFragments(), kDefaults);
-    UnsetEnv("QUIVELTA_SERVICE_UNLOCK_FRAGMENTS");
+    testhost::UseBuiltInServiceUnlock();
 }
 
 }  // namespace

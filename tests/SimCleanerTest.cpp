@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/Cleaner.h"
@@ -15,6 +16,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using sim::Code;
 using sim::Fault;
+using namespace std::string_view_literals;
 
 Bytes Ask(sim::Cleaner& cleaner, Code code, const Bytes& payload = {}) {
     auto reply = cleaner.Handle(sim::ToByte(code), payload.data(), payload.size());
@@ -25,6 +27,11 @@ Bytes Text(const std::string& s) {
     Bytes b(s.begin(), s.end());
     b.push_back(0);
     return b;
+}
+
+// A display text written out in full, zeros included.
+Bytes Screen(std::string_view s) {
+    return Bytes(s.begin(), s.end());
 }
 
 Bytes SerialFrame(Code code, const Bytes& payload = {}) {
@@ -70,10 +77,9 @@ TEST(SimCleaner, AnswersEveryReadCommand) {
         {Code::kGetRecordCount, {5, 0}},
         {Code::kGetDisplayLen, {20}},
         {Code::kGetLogRecordLen, {0x58, 0x02}},
-        {Code::kGetDisplay, c.DisplayText()},
+        {Code::kGetDisplay, Screen("Ready\0\0\0\0\0Tank 42C\0\0"sv)},
     };
     for (const Case& k : cases) EXPECT_EQ(Ask(c, k.code), k.reply) << int(sim::ToByte(k.code));
-    EXPECT_EQ(c.DisplayText().size(), 20u);
     EXPECT_FALSE(c.Handle(0x00, nullptr, 0));
     EXPECT_FALSE(c.Handle(0x2E, nullptr, 0));
 }
@@ -159,30 +165,27 @@ TEST(SimCleaner, LogChunksComeFromTheRecordSlots) {
 
 TEST(SimCleaner, DisplayShowsTwoLinesAndTheKeysMoveThroughItsMenu) {
     sim::Cleaner c;
-    Bytes text = c.DisplayText();
-    ASSERT_EQ(text.size(), 34u);
-    EXPECT_EQ(text[16], 0);
-    EXPECT_EQ(text[33], 0);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.data())), c.Line1());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.data() + 17)), c.Line2());
+    // 34 characters: two halves of 17, each line ended by zeros; 0xDF is the degree sign.
+    EXPECT_EQ(Ask(c, Code::kGetDisplay), Screen("Ready\0\0\0\0\0\0\0\0\0\0\0\0Tank 42.0\xDF"
+                                                "C\0\0\0\0\0\0"sv));
     EXPECT_FALSE(c.Cursor());
 
-    // "Mode" opens an edit page with the cursor marker on its value.
-    text = Ask(c, Code::kKeyRight);
-    ASSERT_TRUE(c.Cursor());
-    EXPECT_EQ(text, c.DisplayText());
-    EXPECT_NE(text[static_cast<std::size_t>(*c.Cursor())] & 0x80, 0);
-    const std::string before = c.Line1();
-    Ask(c, Code::kKeyPlus);
-    EXPECT_NE(c.Line1(), before);
-    Ask(c, Code::kKeyMinus);
-    EXPECT_EQ(c.Line1(), before);
+    // "Mode" opens an edit page with the cursor marker (top bit) on its value, column 7.
+    const Bytes timePage = Screen(
+        "Time:  \xB1"
+        "0 min\0\0\0\0\x01\x02 to change\0\0\0\0\0"sv);
+    EXPECT_EQ(Ask(c, Code::kKeyRight), timePage);
+    EXPECT_EQ(c.Cursor(), 7);
+    EXPECT_EQ(Ask(c, Code::kKeyPlus), Screen("Time:  \xB1"
+                                             "1 min\0\0\0\0\x01\x02 to change\0\0\0\0\0"sv));
+    EXPECT_EQ(Ask(c, Code::kKeyMinus), timePage);
 
     // Shift-left goes back a page and keeps its payload; "Start" starts a run.
     Ask(c, Code::kKeyShiftLeft, {0x07, 0x08});
     EXPECT_EQ(c.lastShiftLeftPayload, (Bytes{0x07, 0x08}));
     EXPECT_FALSE(c.Cursor());
-    Ask(c, Code::kKeyLeft);
+    EXPECT_EQ(Ask(c, Code::kKeyLeft), Screen("Running 10:00\0\0\0\0Tank 42.0\xDF"
+                                             "C\0\0\0\0\0\0"sv));
     EXPECT_TRUE(c.IsRunning());
 }
 

@@ -3,7 +3,9 @@
 // discard that drops only what has arrived.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "SimDevices.h"
@@ -11,6 +13,7 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using namespace std::string_view_literals;
 
 class SimSerial : public ::testing::Test {
   protected:
@@ -120,7 +123,13 @@ TEST_F(SimHid, TalkativeCleanerKeepsSendingItsDisplay) {
         ASSERT_EQ(device->Read(report.data(), 65, 500), 65u);
         EXPECT_EQ(clock.Now() - start, 20u * i);
     }
-    EXPECT_EQ(report, cleaner.UnsolicitedReport());
+    // Report ID 0, the 34 display characters, zeros to the report's end.
+    const std::string_view display =
+        "Ready\0\0\0\0\0\0\0\0\0\0\0\0Tank 42.0\xDF"
+        "C\0\0\0\0\0\0"sv;
+    Bytes expected(65, 0);
+    std::copy(display.begin(), display.end(), expected.begin() + 1);
+    EXPECT_EQ(report, expected);
     clock.Advance(50);
     EXPECT_TRUE(device->PurgeInput());
     ASSERT_EQ(device->Read(report.data(), 65, 500), 65u);

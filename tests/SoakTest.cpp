@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@
 #include "cyclelog/StagedLogFile.h"
 #include "resources/DialogTemplate.h"
 
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) || defined(_WIN32)
 #include <malloc.h>
 #endif
 
@@ -65,14 +66,24 @@ constexpr std::size_t kLogBoxBound = 6000;
 // Heap in use may differ by what the texts of the moment hold, nothing more.
 constexpr std::size_t kHeapSlackBytes = 64 * 1024;
 
-// Heap bytes in use; 0 where the platform cannot tell.
-std::size_t HeapInUse() {
+// Heap bytes in use; nothing where the platform cannot tell, and the run says so.
+std::optional<std::size_t> HeapInUse() {
 #if defined(QUIVELTA_SOAK_ASAN)
     return __sanitizer_get_current_allocated_bytes();
 #elif defined(__GLIBC__)
     return mallinfo2().uordblks;
+#elif defined(_WIN32)
+    // The C runtime's heap, block by block.
+    _HEAPINFO entry{};
+    std::size_t used = 0;
+    int status = _HEAPOK;
+    while ((status = _heapwalk(&entry)) == _HEAPOK) {
+        if (entry._useflag == _USEDENTRY) used += entry._size;
+    }
+    if (status != _HEAPEND) return std::nullopt;
+    return used;
 #else
-    return 0;
+    return std::nullopt;
 #endif
 }
 
@@ -109,6 +120,7 @@ struct Figures {
     int savedLogs = 0;
     std::size_t maxLogBox = 0;
     long long maxHeapGrowth = std::numeric_limits<long long>::min();
+    bool heapMeasured = true;
 
     int Injected() const {
         int total = 0;
@@ -306,7 +318,7 @@ class SoakTest : public DialogTest {
     void RunLayout(bool service) {
         Start(service ? kServiceArgs : L"");
         const int segmentTicks = kTicks / kSegments;
-        std::size_t heapEarly = 0;
+        std::optional<std::size_t> heapEarly;
         for (int link = 0; link < 2; ++link) {
             if (link == 1) {
                 // The operator picks the serial link; the next tick connects to it.
@@ -323,8 +335,13 @@ class SoakTest : public DialogTest {
                 ReleaseRecords();
                 if (early) heapEarly = HeapInUse();
                 if (late) {
+                    const std::optional<std::size_t> heapLate = HeapInUse();
+                    if (!heapEarly || !heapLate) {
+                        figures.heapMeasured = false;
+                        continue;
+                    }
                     const long long growth =
-                        static_cast<long long>(HeapInUse()) - static_cast<long long>(heapEarly);
+                        static_cast<long long>(*heapLate) - static_cast<long long>(*heapEarly);
                     figures.maxHeapGrowth = std::max(figures.maxHeapGrowth, growth);
                     EXPECT_LE(growth, static_cast<long long>(kHeapSlackBytes));
                 }
@@ -358,8 +375,12 @@ TEST_F(SoakTest, HundredThousandTicksWithRandomFaultsRecoverEveryTime) {
               << " write-backs, " << figures.downloads << " downloads ("
               << figures.completeDownloads << " complete, " << figures.savedLogs
               << " saved, no earlier log replaced by an incomplete one); log box at most "
-              << figures.maxLogBox << " characters; heap in use grew by at most "
-              << figures.maxHeapGrowth << " bytes\n";
+              << figures.maxLogBox << " characters; ";
+    if (figures.heapMeasured) {
+        std::cout << "heap in use grew by at most " << figures.maxHeapGrowth << " bytes\n";
+    } else {
+        std::cout << "heap NOT measured: this platform cannot tell the heap in use\n";
+    }
 }
 
 }  // namespace

@@ -75,10 +75,20 @@ TEST_F(DialogTest, MinimisedPaintingCentresTheIcon) {
     host.iconic = 1;
     EXPECT_TRUE(dlg->Dispatch({MessageKind::kPaint}).handled);
     EXPECT_EQ(host.iconErases, 1);
-    const platform::Size client = host.GetWindowClientSize();
-    ASSERT_EQ(host.iconDraws.size(), 1u);
-    EXPECT_EQ(host.iconDraws[0],
-              std::make_pair((client.width - 32 + 1) / 2, (client.height - 32 + 1) / 2));
+    // The 32-pixel icon in a client area 489 pixels wide (326 dialog units of 6/4 pixels),
+    // half a pixel left over going right and down.
+    ASSERT_EQ(host.GetWindowClientSize().width, 489);
+    const struct {
+        int clientHeight;
+        std::pair<int, int> at;
+    } cases[] = {{196, {229, 82}}, {197, {229, 83}}, {32, {229, 0}}, {33, {229, 1}}};
+    for (const auto& c : cases) {
+        host.clientHeight = c.clientHeight;
+        host.iconDraws.clear();
+        EXPECT_TRUE(dlg->Dispatch({MessageKind::kPaint}).handled);
+        ASSERT_EQ(host.iconDraws.size(), 1u);
+        EXPECT_EQ(host.iconDraws[0], c.at) << c.clientHeight;
+    }
     EXPECT_EQ(dlg->Dispatch({MessageKind::kQueryDragIcon}).result, resources::kIdrMainFrame);
 }
 

@@ -12,6 +12,7 @@
 #include "resources/ResourceIds.h"
 #include "win32/AboutBox.h"
 #include "win32/HostText.h"
+#include "win32/WorkspaceCoordinates.h"
 
 namespace win32 {
 
@@ -227,7 +228,14 @@ void Win32WindowHost::SetClientHeight(int clientHeight) {
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
     if (!::GetWindowPlacement(m_window, &placement)) return;
-    placement.rcNormalPosition.bottom = rect.bottom;
+    // The placement is in workspace coordinates: relative to the monitor's work area.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!::GetMonitorInfoW(::MonitorFromWindow(m_window, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return;
+    }
+    placement.rcNormalPosition.bottom =
+        ScreenToWorkspace({rect.left, rect.bottom}, monitor.rcMonitor, monitor.rcWork).y;
     ::SetWindowPlacement(m_window, &placement);
 }
 

@@ -16,6 +16,20 @@ namespace {
 
 constexpr int kWaitMs = 60000;
 
+// How many trace lines begin with `head` (a link and a command code).
+std::size_t Occurrences(const std::string& trace, const std::string& head) {
+    std::size_t count = 0;
+    for (std::size_t at = trace.find(head); at != std::string::npos;
+         at = trace.find(head, at + 1)) {
+        const std::size_t end = at + head.size();
+        if ((at == 0 || trace[at - 1] == '\n') &&
+            (end == trace.size() || trace[end] == ' ' || trace[end] == '\n')) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 class EndToEndTest : public LinkedWindowTest, public ::testing::WithParamInterface<Link> {
   protected:
     EndToEndTest() : LinkedWindowTest(GetParam(), kWaitMs) {}
@@ -79,9 +93,17 @@ TEST_P(EndToEndTest, SettingWrittenBackAndSavedToFlash) {
         const std::size_t at = trace.find(set);
         return at != std::string::npos && trace.find(save, at) != std::string::npos;
     })) << Trace();
-    // The cleaner keeps the new value: the next read shows it.
+    // The cleaner keeps the new value: the next read shows it. The box and the form's value
+    // are cleared first, so only a reply from the cleaner can bring the 90 back.
+    qobject_cast<QLineEdit*>(host->Widget(ids::kHsLimit))->clear();
+    dlg->m_nHsLimit = 0;
+    const std::string get = LinkName() + " 03";
+    const std::size_t readsBefore = Occurrences(Trace(), get);
+    // The buttons follow the link again once the write-back's poll cycle has run.
+    ASSERT_TRUE(WaitFor([this] { return host->Widget(ids::kGetHsLimit)->isEnabled(); }));
     QTest::mouseClick(host->Widget(ids::kGetHsLimit), Qt::LeftButton);
     EXPECT_EQ(Text(ids::kHsLimit), QStringLiteral("90"));
+    EXPECT_TRUE(WaitFor([&] { return Occurrences(Trace(), get) > readsBefore; })) << Trace();
 }
 
 TEST_P(EndToEndTest, CycleLogSavedByteForByte) {

@@ -48,6 +48,8 @@ bool LinkedWindowTest::StartSimulator(const std::vector<std::string>& extra) {
 }
 
 void LinkedWindowTest::StartWindow() {
+    // The window opens in the service layout by the built-in unlock fragments.
+    unsetenv("QUIVELTA_SERVICE_UNLOCK_FRAGMENTS");
     hidBus = std::make_unique<posix::PosixHidBus>();
     host = std::make_unique<qthost::QtWindowHost>();
     platform = std::make_unique<platform::Platform>(

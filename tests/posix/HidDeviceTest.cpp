@@ -1,11 +1,18 @@
 // The hidraw backend on a device tree made by the test, whose node is a socket the test serves.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <string>
 
 #include "PathEncoding.h"
 #include "PosixHidBus.h"
@@ -20,6 +27,29 @@ using Bytes = std::vector<std::uint8_t>;
 const Bytes kNumberedDescriptor = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x08,
                                    0x85, 0x07, 0x95, 0x03, 0x81, 0x02, 0x85, 0x08, 0x95,
                                    0x05, 0x81, 0x02, 0x95, 0x02, 0x91, 0x02, 0xC0};
+
+// Runs `check` in a child process; as root, the child first becomes the unprivileged user
+// "nobody". The child prints what went wrong and exits non-zero; its exit status is returned.
+int RunAsOrdinaryUser(const std::function<std::string()>& check) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            const uid_t uid = nobody != nullptr ? nobody->pw_uid : 65534;
+            const gid_t gid = nobody != nullptr ? nobody->pw_gid : 65534;
+            if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) {
+                std::fprintf(stderr, "cannot become an ordinary user: %s\n", std::strerror(errno));
+                _exit(2);
+            }
+        }
+        const std::string failure = check();
+        if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
+        _exit(failure.empty() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 class HidDeviceTest : public ::testing::Test {
   protected:
@@ -148,15 +178,24 @@ TEST_F(HidDeviceTest, NodesThatCannotBeOpenedAreNotDevices) {
 }
 
 TEST_F(HidDeviceTest, APermissionProblemWithTheCleanerNamesTheUdevRule) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may open any node";
     AddDevice("hidraw3", "0003:00000B6A:0000A348", simprogram::CleanerReportDescriptor(65, 65));
     std::filesystem::permissions(Roots().dev + "/hidraw3", std::filesystem::perms::none);
-    posix::PosixHidBus bus(Roots());
-    ASSERT_TRUE(bus.OpenInterfaceSet(bus.GetHidGuid()));
-    EXPECT_EQ(bus.Open(posix::Utf8ToWide(Roots().dev + "/hidraw3"), false), nullptr);
-    EXPECT_NE(bus.AccessHint().find(L"60-quivelta-usb.rules"), std::wstring::npos);
-    ASSERT_TRUE(bus.OpenInterfaceSet(bus.GetHidGuid()));
-    EXPECT_EQ(bus.AccessHint(), L"") << "every search starts without a hint";
+    // Root may open any node: the search runs in a child that is an ordinary user.
+    std::filesystem::permissions(
+        dir.Path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                        std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                        std::filesystem::perms::others_exec);
+    const int status = RunAsOrdinaryUser([this]() -> std::string {
+        posix::PosixHidBus bus(Roots());
+        if (!bus.OpenInterfaceSet(bus.GetHidGuid())) return "no interface set";
+        if (bus.Open(posix::Utf8ToWide(Roots().dev + "/hidraw3"), false)) return "node opened";
+        if (bus.AccessHint().find(L"60-quivelta-usb.rules") == std::wstring::npos)
+            return "no udev hint after a refused open";
+        if (!bus.OpenInterfaceSet(bus.GetHidGuid())) return "no second interface set";
+        if (!bus.AccessHint().empty()) return "a new search kept the hint";
+        return {};
+    });
+    EXPECT_EQ(status, 0) << "the child's report is above";
 }
 
 }  // namespace

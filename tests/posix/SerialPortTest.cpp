@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -38,8 +39,18 @@ class SerialPortTest : public ::testing::Test {
         line.fDtrControl = 1;
         line.fRtsControl = 1;
         ASSERT_TRUE(port->SetLineSettings(line));
-        // Short deadlines keep the tests quick; none of them measures time.
-        ASSERT_TRUE(port->SetTimeouts({0, 1, 20, 10, 10}));
+        ASSERT_TRUE(port->SetTimeouts(kDataExpected));
+    }
+
+    // Reads that wait for data have seconds, so that a busy machine cannot fail them; reads
+    // where nothing must come have a short deadline. No test measures time.
+    static constexpr platform::SerialTimeouts kDataExpected{0, 0, 5000, 10, 1000};
+    static constexpr platform::SerialTimeouts kNothingComes{0, 0, 50, 10, 1000};
+    void ExpectNothingMore() {
+        ASSERT_TRUE(port->SetTimeouts(kNothingComes));
+        EXPECT_EQ(Read(1), "") << "nothing more comes";
+        pollfd fd{master.Get(), POLLIN, 0};
+        EXPECT_EQ(poll(&fd, 1, 50), 0) << "nothing comes back on the line";
     }
 
     // The test's end of the line: what the port wrote, once it is there.
@@ -83,21 +94,50 @@ TEST_F(SerialPortTest, FramesTravelBothWaysUnchanged) {
     EXPECT_EQ(Read(6), reply);
 }
 
+TEST_F(SerialPortTest, RawModePassesEveryByteValueBothWays) {
+    // Among them LF, CR, ^C, XON, XOFF and DEL, which a terminal's defaults would act on.
+    std::string every;
+    for (int value = 0; value < 256; ++value) every.push_back(static_cast<char>(value));
+    EXPECT_EQ(Write(every), every.size());
+    EXPECT_EQ(ReceiveOnLine(every.size()), every);
+    SendOnLine(every);
+    EXPECT_EQ(Read(every.size()), every);
+    ExpectNothingMore();
+}
+
+TEST_F(SerialPortTest, TerminalIsInRawMode) {
+    // The line's side of a pseudo-terminal reports the settings of the port's side.
+    termios tio{};
+    ASSERT_EQ(tcgetattr(master.Get(), &tio), 0);
+    EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ECHONL | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK |
+                             INPCK | IGNBRK),
+              0u);
+    EXPECT_EQ(tio.c_oflag & OPOST, 0u);
+    EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+    EXPECT_EQ(tio.c_cflag & (CREAD | CLOCAL), static_cast<tcflag_t>(CREAD | CLOCAL));
+    EXPECT_EQ(cfgetispeed(&tio), static_cast<speed_t>(B115200));
+    EXPECT_EQ(cfgetospeed(&tio), static_cast<speed_t>(B115200));
+}
+
 TEST_F(SerialPortTest, ReadEndsAtItsDeadlineWithWhatArrived) {
     SendOnLine(
         "\x03"
         "ab");
+    // The bytes arrive long before the deadline; the read still waits for the rest of its 65.
+    ASSERT_TRUE(port->SetTimeouts({0, 0, 1500, 10, 1000}));
     EXPECT_EQ(Read(65),
               "\x03"
               "ab");
-    EXPECT_EQ(Read(65), "") << "nothing more comes: the deadline ends the read";
+    ExpectNothingMore();
 }
 
 TEST_F(SerialPortTest, PurgeDropsUnreadInput) {
     SendOnLine("xstale");
     ASSERT_EQ(Read(1), "x") << "the line's bytes are in";
     EXPECT_TRUE(port->PurgeInput());
-    EXPECT_EQ(Read(5), "");
+    ExpectNothingMore();
 }
 
 TEST_F(SerialPortTest, OpenIsExclusiveAndTheNextOpenWorksAfterClose) {
@@ -109,6 +149,7 @@ TEST_F(SerialPortTest, OpenIsExclusiveAndTheNextOpenWorksAfterClose) {
 
 TEST_F(SerialPortTest, AHungUpLineFailsEveryTransfer) {
     master.Reset();
+    ASSERT_TRUE(port->SetTimeouts(kNothingComes));
     EXPECT_LT(Write("\x02\x1f\xe0"), 3u);
     EXPECT_EQ(Read(65), "");
     EXPECT_FALSE(port->PurgeInput());
@@ -137,7 +178,7 @@ TEST_F(SerialPortTest, LineSettingsAreThoseSet) {
     }
     platform::SerialTimeouts timeouts;
     ASSERT_TRUE(port->GetTimeouts(timeouts));
-    EXPECT_EQ(timeouts.ReadTotalTimeoutConstant, 20u);
+    EXPECT_EQ(timeouts.ReadTotalTimeoutConstant, 5000u);
 }
 
 TEST(SerialPorts, ComPortFromTheEnvironmentAndDevicesThatAreNoPort) {

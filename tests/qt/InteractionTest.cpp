@@ -10,35 +10,26 @@ namespace {
 
 class InteractionTest : public WindowFixture {};
 
-// The cleaner's display as the window shows it: degree signs for 0xDF, arrows for 1 and 2.
-QString ExpectedDisplay(const sim::Cleaner& cleaner) {
-    const auto line = [](const std::string& bytes) {
-        QString text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-        text.replace(QChar(0xDF), QChar(0xB0));
-        text.replace(QChar(0x01), QChar(0x2191));
-        text.replace(QChar(0x02), QChar(0x2193));
-        return text;
-    };
-    return line(cleaner.Line1()) + QLatin1Char('\n') + line(cleaner.Line2());
-}
-
 TEST_F(InteractionTest, ClickingAKeySendsItAndShowsTheAnswer) {
     Start();
     ConnectAndReadOut();
+    // The simulated cleaner's menu: > opens the time page, + and - change its minutes,
+    // "Start" runs and goes back to the home page.
     const struct {
         int id;
         std::uint8_t code;
-    } keys[] = {{ids::kKeyRight, 0x12},
-                {ids::kKeyPlus, 0x10},
-                {ids::kKeyMinus, 0x11},
-                {ids::kKeyLeft, 0x13}};
+        const char16_t* shown;
+    } keys[] = {{ids::kKeyRight, 0x12, u"Time:  10 min\n\u2191\u2193 to change"},
+                {ids::kKeyPlus, 0x10, u"Time:  11 min\n\u2191\u2193 to change"},
+                {ids::kKeyMinus, 0x11, u"Time:  10 min\n\u2191\u2193 to change"},
+                {ids::kKeyLeft, 0x13, u"Running 10:00\nTank 42.0\u00B0C"}};
     for (const auto& key : keys) {
         SCOPED_TRACE(key.id);
         QTest::mouseClick(Widget(key.id), Qt::LeftButton);
         ASSERT_FALSE(cleaner.received.empty());
         EXPECT_EQ(cleaner.received.back().code, key.code);
         EXPECT_EQ(qobject_cast<QTextEdit*>(Widget(ids::kDisplay))->toPlainText(),
-                  ExpectedDisplay(cleaner));
+                  QString::fromUtf16(key.shown));
         EXPECT_EQ(timers->Period(100), 300u) << "the next poll waits 300 ms after a key";
         Ticks(1);
     }

@@ -18,6 +18,7 @@
 #include "VirtualClock.h"
 #include "VirtualTimers.h"
 #include "platform/Platform.h"
+#include "platform/test/TestEnvironment.h"
 #include "sim/Cleaner.h"
 #include "window/QuiveltaUSBDlg.h"
 
@@ -39,6 +40,7 @@ class WindowFixture : public ::testing::Test {
     }
 
     void Start(const std::wstring& arguments = L"") {
+        testhost::UseBuiltInServiceUnlock();
         platform = std::make_unique<platform::Platform>(
             platform::Platform{*host, clock, serialPorts, hidBus, files, codec});
         dlg = std::make_unique<CQuiveltaUSBDlg>(*platform, arguments);

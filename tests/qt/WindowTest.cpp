@@ -1,6 +1,7 @@
 // The controller window on Qt: its controls from the template, its layouts, its look.
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -11,8 +12,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <algorithm>
+#include <functional>
+#include <vector>
 
+#include "QtApplicationShell.h"
 #include "TestWindowHost.h"
 #include "WindowFixture.h"
 #include "resources/DialogTemplate.h"
@@ -94,6 +99,30 @@ TEST_F(WindowTest, EveryTemplateControlWithItsCaptionGeometryAndState) {
     ASSERT_EQ(port->count(), 16);
     EXPECT_EQ(port->currentText(), QStringLiteral("USB"));
     EXPECT_EQ(port->itemText(15), QStringLiteral("COM15"));
+}
+
+// Pixel anchors for the font the project's test machines have (fonts-dejavu-core): the dialog
+// font falls back to DejaVu Sans at 8 points; on the offscreen platform its 52 letters measure
+// 353 pixels, (353 / 26 + 1) / 2 = 7 pixels a letter, in lines 13 pixels high. Each dialog unit
+// is then 7/4 pixels across and 13/8 down, rounded half away from zero.
+TEST_F(WindowTest, GeometryInPixelsForTheInstalledFont) {
+    Start();
+    const QFontInfo font(host->Window().font());
+    ASSERT_EQ(font.family(), QStringLiteral("DejaVu Sans"));
+    ASSERT_EQ(font.pointSize(), 8);
+    const QFontMetrics metrics(host->Window().font());
+    ASSERT_EQ(metrics.horizontalAdvance(
+                  QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")),
+              353);
+    ASSERT_EQ(metrics.height(), 13);
+    EXPECT_EQ(host->Form().Units().x, 7);
+    EXPECT_EQ(host->Form().Units().y, 13);
+    EXPECT_EQ(host->Window().width(), 571);  // 326 units: 570.5
+    EXPECT_EQ(ClientHeight(), 195);          // the compact layout's 120 units
+    // "Close" at (267, 89), 54 x 14 units: 467.25, 144.625, 94.5 and 22.75 pixels.
+    EXPECT_EQ(Widget(ids::kClose)->geometry(), QRect(467, 145, 95, 23));
+    // The display at (42, 9), 201 x 45 units: 73.5, 14.625, 351.75 and 73.125 pixels.
+    EXPECT_EQ(Widget(ids::kDisplay)->geometry(), QRect(74, 15, 352, 73));
 }
 
 TEST_F(WindowTest, TabOrderFollowsTheTemplate) {
@@ -181,8 +210,49 @@ TEST_F(WindowTest, WindowMenuCarriesTheAboutItem) {
 TEST_F(WindowTest, EscapeEndsTheDialog) {
     Start();
     QTest::keyClick(&host->Window(), Qt::Key_Escape);
+    EXPECT_TRUE(host->HasEnded());
+    EXPECT_EQ(host->EndResult(), platform::kIdCancel);
+    EXPECT_TRUE(host->Window().isVisible()) << "the window stays until it is closed";
+    host->CloseWindow();
     EXPECT_FALSE(host->Window().isVisible());
     EXPECT_EQ(host->Window().result(), platform::kIdCancel);
+}
+
+// Notes, when the window is hidden, whether the link was still open then.
+class HideWatcher : public QObject {
+  public:
+    HideWatcher(QWidget& window, std::function<bool()> linkOpen) : m_linkOpen(std::move(linkOpen)) {
+        window.installEventFilter(this);
+    }
+    std::vector<bool> linkOpenAtHide;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide) linkOpenAtHide.push_back(m_linkOpen());
+        return false;
+    }
+
+  private:
+    std::function<bool()> m_linkOpen;
+};
+
+TEST_F(WindowTest, TheShellClosesTheLinkBeforeTheWindowGoes) {
+    platform = std::make_unique<platform::Platform>(
+        platform::Platform{*host, clock, serialPorts, hidBus, files, codec});
+    dlg = std::make_unique<CQuiveltaUSBDlg>(*platform);
+    HideWatcher watcher(host->Window(), [this] { return dlg->IsLinkOpen(); });
+    bool linkWasOpen = false;
+    QTimer::singleShot(0, [&] {
+        Ticks(1);  // connects
+        linkWasOpen = dlg->IsLinkOpen();
+        QTest::keyClick(&host->Window(), Qt::Key_Escape);
+    });
+    qthost::QtApplicationShell shell(*host);
+    EXPECT_EQ(shell.RunModal(*dlg), platform::kIdCancel);
+    EXPECT_TRUE(linkWasOpen);
+    EXPECT_FALSE(dlg->IsLinkOpen());
+    EXPECT_FALSE(host->Window().isVisible());
+    EXPECT_EQ(watcher.linkOpenAtHide, std::vector<bool>{false});
 }
 
 // A picture of the window after a whole poll cycle, for people to look at.

@@ -53,10 +53,10 @@ TEST(TextCodec, ConvertsTheGivenLengthZerosIncluded) {
                                                        4));
     EXPECT_EQ(codec.AnsiToWide(bytes, 0), L"");
     EXPECT_EQ(codec.AnsiToWide(nullptr, 3), L"");
-    if (::GetACP() == 1252) {
-        const std::uint8_t western[] = {0x80, 0xB0, 0xE9};
-        EXPECT_EQ(codec.AnsiToWide(western, 3), L"\u20AC\u00B0\u00E9");
-    }
+    // Western European Windows, as the test run sets it up: the cleaner's 8-bit text.
+    ASSERT_EQ(::GetACP(), 1252u);
+    const std::uint8_t western[] = {0x80, 0xB0, 0xE9};
+    EXPECT_EQ(codec.AnsiToWide(western, 3), L"\u20AC\u00B0\u00E9");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "app/QuiveltaUSBApp.h"
 #include "platform/Platform.h"
+#include "platform/test/TestEnvironment.h"
 #include "platform/win32/Win32Clock.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32HidBus.h"
@@ -20,6 +21,7 @@
 #include "win32/DialogTemplateBuilder.h"
 #include "win32/Win32Shell.h"
 #include "win32/Win32WindowHost.h"
+#include "win32/WorkspaceCoordinates.h"
 #include "window/ControlIds.h"
 #include "window/QuiveltaUSBDlg.h"
 
@@ -145,6 +147,29 @@ TEST_F(HostOnWindow, ResourcesOfTheProgramLoad) {
     }
 }
 
+TEST(WorkspaceCoordinates, OffsetByTheToolbarsAtTheTopAndLeft) {
+    const RECT screen{0, 0, 1024, 768};
+    const RECT right{1024, 0, 2048, 768};  // a second monitor right of the first
+    const struct {
+        const char* taskbar;
+        RECT monitor, workArea;
+        POINT workspace;  // of the screen point 100 right of the monitor's left edge, 500 down
+    } cases[] = {
+        {"bottom", screen, {0, 0, 1024, 728}, {100, 500}},
+        {"right", screen, {0, 0, 964, 768}, {100, 500}},
+        {"top", screen, {0, 40, 1024, 768}, {100, 460}},
+        {"left", screen, {60, 0, 1024, 768}, {40, 500}},
+        {"top of the second monitor", right, {1024, 30, 2048, 768}, {1124, 470}},
+        {"left of the second monitor", right, {1084, 0, 2048, 768}, {1064, 500}},
+    };
+    for (const auto& c : cases) {
+        const POINT point{c.monitor.left + 100, 500};
+        const POINT workspace = win32::ScreenToWorkspace(point, c.monitor, c.workArea);
+        EXPECT_EQ(workspace.x, c.workspace.x) << c.taskbar;
+        EXPECT_EQ(workspace.y, c.workspace.y) << c.taskbar;
+    }
+}
+
 TEST_F(HostOnWindow, ClientHeightChangesWithoutMovingTheTopEdge) {
     RECT before{};
     ::GetWindowRect(window, &before);
@@ -206,6 +231,7 @@ class ModalRun : public win32::IWindowCompanion {
         : m_onReady(std::move(onReady)) {}
 
     void Run(const std::wstring& arguments) {
+        testhost::UseBuiltInServiceUnlock();
         platform::Platform platform{host, clock, serialPorts, hidBus, files, codec};
         win32::Win32Shell shell(host);
         shell.SetCompanion(this);

@@ -1,4 +1,4 @@
-#include "win32/SelfTest.h"
+#include "SelfTest.h"
 
 #include <string_view>
 
