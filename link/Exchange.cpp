@@ -53,10 +53,13 @@ bool CQuiveltaUSBDlg::Query(std::uint16_t word, std::uint16_t n, void* destinati
     const frames::Form form = usb ? frames::Form::kUsb : frames::Form::kSerial;
     const std::size_t readLength = frames::ReplyReadLength(form, n, m_nInReportLen);
     std::size_t received = 0;
-    if (usb) {
-        received = m_hDevice->Read(frame, readLength, m_nIoTimeoutMs);
+    if (usb || n > 0) {
+        // With its length given a serial read ends when those bytes are in; a count byte that
+        // announces fewer is taken only when nothing follows it, so a reply whose first bytes
+        // were lost to the discard after its request is not taken for a short one.
+        received = m_hDevice->Read(frame, readLength, usb ? m_nIoTimeoutMs : kSerialPendingReadMs);
     } else if (auto* port = dynamic_cast<platform::ISerialPort*>(m_hDevice.get())) {
-        // Ends with the reply's frame rather than at the deadline of the whole read length.
+        // A reply of no given length ends with its frame, not at the deadline of a whole one.
         received = port->ReadFrame(frame, readLength, kSerialPendingReadMs);
     }
     const std::size_t count = std::min(readLength, received);

@@ -329,6 +329,26 @@ TEST_F(SerialLink, BytesAfterTheReplyFrameAreLeftForTheNextDiscard) {
     EXPECT_EQ(text, L"QV10042") << "the second frame went with the discard";
 }
 
+TEST_F(SerialLink, ReplyThatLostItsHeadIsNotTakenForAShortOne) {
+    // A reply that starts before the discard after its request loses its first bytes; what is
+    // left may begin with a byte that reads as a short count. A read of a given length goes on
+    // for that length, so the bytes that follow show the frame for what it is.
+    Open(Link::kSerial);
+    cleaner.processingMs = 0;
+    std::vector<std::uint8_t> slot(500, 'x');
+    slot[1] = 5;  // the third byte of the reply frame
+    cleaner.records = {slot};
+    const auto request = Bytes{0, 0, 0, 0, 64, 0};
+    ASSERT_TRUE(dlg->SendCommand(Word(Code::kGetLogChunk), request.data(), 6));
+    // At 87 us a byte the request's 9 bytes are out by 0.78 ms and the reply's count byte and
+    // first data byte are in by 1 ms, when the discard drops them; the rest follows.
+    clock.Advance(1);
+    dlg->m_nTimeouts = 0;
+    std::array<std::uint8_t, 64> chunk{};
+    EXPECT_FALSE(dlg->Query(0, 64, chunk.data()));
+    EXPECT_EQ(Text(ids::kDisplay), L"Timeout ... 1");
+}
+
 TEST_F(SerialLink, InvalidRepliesShowTheirStatusAndTrace) {
     Open(Link::kSerial);
     dlg->m_bMonitor = 1;
