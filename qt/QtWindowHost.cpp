@@ -194,6 +194,7 @@ void QtWindowHost::SetText(int id, const std::wstring& text) {
     if (widget == nullptr) return;
     if (IsMultiLine(id)) {
         m_multiLineText[id] = text;
+        m_pendingAppends.erase(id);
         if (auto* rich = qobject_cast<QTextEdit*>(widget)) {
             rich->setPlainText(WidgetText(text));
             ApplyLineHeight(id);
@@ -269,6 +270,7 @@ void QtWindowHost::SetSelection(int id, int start, int end) {
     }
     QTextDocument* document = DocumentOf(widget);
     if (document == nullptr) return;
+    FlushAppends(id);
     const std::wstring& text = m_multiLineText[id];
     const bool lineEndIsOne = IsRichEdit(id);
     const int last = document->characterCount() - 1;
@@ -285,14 +287,32 @@ void QtWindowHost::AppendAtEnd(int id, const std::wstring& text) {
         edit->setText(edit->text() + QString::fromStdWString(text));
         return;
     }
+    if (DocumentOf(widget) == nullptr) return;
+    m_multiLineText[id] += text;
+    if (m_pendingAppends.empty()) {
+        QMetaObject::invokeMethod(
+            m_window.get(), [this] { FlushAppends(); }, Qt::QueuedConnection);
+    }
+    m_pendingAppends[id] += text;
+}
+
+void QtWindowHost::FlushAppends(int id) {
+    const auto it = m_pendingAppends.find(id);
+    if (it == m_pendingAppends.end()) return;
+    const std::wstring text = std::move(it->second);
+    m_pendingAppends.erase(it);
+    QWidget* widget = Widget(id);
     QTextDocument* document = DocumentOf(widget);
     if (document == nullptr) return;
-    m_multiLineText[id] += text;
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(WidgetText(text));
     SetCursorOf(widget, cursor);
     ApplyLineHeight(id);
+}
+
+void QtWindowHost::FlushAppends() {
+    while (!m_pendingAppends.empty()) FlushAppends(m_pendingAppends.begin()->first);
 }
 
 void QtWindowHost::ApplyLineHeight(int id) {
@@ -307,6 +327,7 @@ void QtWindowHost::ApplyLineHeight(int id) {
 }
 
 void QtWindowHost::UpdateNow(int id) {
+    FlushAppends(id);
     if (QWidget* widget = Widget(id)) widget->repaint();
 }
 
@@ -450,6 +471,7 @@ std::int16_t QtWindowHost::GetKeyState(int virtualKey) const {
 }
 
 bool QtWindowHost::PumpMessages() {
+    FlushAppends();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return !QCoreApplication::closingDown();
 }

@@ -92,6 +92,9 @@ class QtWindowHost final : public platform::IWindowHost {
     bool IsMultiLine(int id) const;
     void ApplyLineHeight(int id);
     bool IsRichEdit(int id) const;
+    // Puts the text appended to one box, or to every box, into its widget.
+    void FlushAppends(int id);
+    void FlushAppends();
 
     std::unique_ptr<ControllerWindow> m_window;
     std::unique_ptr<TemplateForm> m_form;
@@ -101,6 +104,11 @@ class QtWindowHost final : public platform::IWindowHost {
     // Text of the multi-line boxes as the program set it: line ends and positions are the
     // program's (CR LF), whatever the widget keeps.
     std::map<int, std::wstring> m_multiLineText;
+    // Text appended to multi-line boxes and not yet in their widgets. Appends come in bursts
+    // (a log download adds chunk after chunk between two pump points); the widget takes each
+    // burst whole before the window next handles events, so it lays out and scrolls once, not
+    // once per append.
+    std::map<int, std::wstring> m_pendingAppends;
     // Line pitch of a display given a character format: two lines fill its height, whatever
     // leading the font has on this desktop.
     std::map<int, int> m_lineHeights;
