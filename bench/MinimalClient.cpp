@@ -97,9 +97,11 @@ class Client {
         std::fill(m_in.begin(), m_in.end(), std::uint8_t{0});
         const frames::Form form = m_serial ? frames::Form::kSerial : frames::Form::kUsb;
         const std::size_t length = frames::ReplyReadLength(form, expected, m_inLength);
-        const std::size_t count = m_serial
-                                      ? m_serial->ReadFrame(m_in.data(), length, kSerialReadWaitMs)
-                                      : m_device->Read(m_in.data(), length, kUsbWaitMs);
+        // As the program reads: to the end of the frame only when no length is given.
+        const std::size_t count =
+            m_serial && expected == 0
+                ? m_serial->ReadFrame(m_in.data(), length, kSerialReadWaitMs)
+                : m_device->Read(m_in.data(), length, m_serial ? kSerialReadWaitMs : kUsbWaitMs);
         return frames::IsValidReply(form, m_in.data(), std::min(count, length), m_inLength);
     }
 
