@@ -68,13 +68,21 @@ class TimedApplication final : public QApplication {
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override {
         if (!timing || event->type() != QEvent::Timer) return QApplication::notify(receiver, event);
+        const QByteArray name = receiver->metaObject()->className();
         const std::uint64_t start = NowUs();
         const bool result = QApplication::notify(receiver, event);
-        ticksUs.push_back(static_cast<double>(NowUs() - start));
+        const auto spent = static_cast<double>(NowUs() - start);
+        ticksUs.push_back(spent);
+        if (spent > slowestUs) {
+            slowestUs = spent;
+            slowest = name;
+        }
         return result;
     }
     bool timing = false;
     std::vector<double> ticksUs;
+    double slowestUs = 0;
+    QByteArray slowest;  // the class of the object whose timer event took longest
 };
 
 struct Options {
@@ -122,8 +130,9 @@ bool WaitForPollCycle(qthost::QtWindowHost& host) {
 
 void PrintTicks(TimedApplication& application) {
     const std::vector<double>& ticks = application.ticksUs;
-    std::printf("ticks count=%zu median_us=%.0f p90_us=%.0f max_us=%.0f\n", ticks.size(),
-                Percentile(ticks, 0.5), Percentile(ticks, 0.9), Percentile(ticks, 1.0));
+    std::printf("ticks count=%zu median_us=%.0f p90_us=%.0f max_us=%.0f slowest=%s\n", ticks.size(),
+                Percentile(ticks, 0.5), Percentile(ticks, 0.9), Percentile(ticks, 1.0),
+                application.slowest.constData());
 }
 
 // Save log, answered with `path`, `runs` times; prints the median time from the dialog's OK
