@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "AboutBox.h"
 #include "Artwork.h"
@@ -225,6 +226,7 @@ void QtWindowHost::Enable(int id, bool enabled) {
 
 void QtWindowHost::Show(int id, bool visible) {
     if (QWidget* widget = Widget(id)) widget->setVisible(visible);
+    FlushAppends();
 }
 
 int QtWindowHost::GetCheck(int id) const {
@@ -289,11 +291,17 @@ void QtWindowHost::AppendAtEnd(int id, const std::wstring& text) {
     }
     if (DocumentOf(widget) == nullptr) return;
     m_multiLineText[id] += text;
-    if (m_pendingAppends.empty()) {
-        QMetaObject::invokeMethod(
-            m_window.get(), [this] { FlushAppends(); }, Qt::QueuedConnection);
-    }
     m_pendingAppends[id] += text;
+    if (!m_flushQueued) {
+        m_flushQueued = true;
+        QMetaObject::invokeMethod(
+            m_window.get(),
+            [this] {
+                m_flushQueued = false;
+                FlushAppends();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void QtWindowHost::FlushAppends(int id) {
@@ -312,7 +320,17 @@ void QtWindowHost::FlushAppends(int id) {
 }
 
 void QtWindowHost::FlushAppends() {
-    while (!m_pendingAppends.empty()) FlushAppends(m_pendingAppends.begin()->first);
+    // A box outside the window (the log box below the compact layout) takes its text when the
+    // window grows over it or it is shown.
+    std::vector<int> shown;
+    for (const auto& [id, text] : m_pendingAppends) {
+        QWidget* widget = Widget(id);
+        if (widget == nullptr ||
+            (!widget->isHidden() && m_window->rect().intersects(widget->geometry()))) {
+            shown.push_back(id);
+        }
+    }
+    for (int id : shown) FlushAppends(id);
 }
 
 void QtWindowHost::ApplyLineHeight(int id) {
@@ -409,6 +427,7 @@ void QtWindowHost::SetIcons(int iconId) {
 void QtWindowHost::SetClientHeight(int clientHeight) {
     // The window keeps its width and top edge; its frame is not resizable.
     m_window->setFixedSize(m_window->width(), clientHeight);
+    FlushAppends();
 }
 
 bool QtWindowHost::IsIconic() const {

@@ -92,7 +92,8 @@ class QtWindowHost final : public platform::IWindowHost {
     bool IsMultiLine(int id) const;
     void ApplyLineHeight(int id);
     bool IsRichEdit(int id) const;
-    // Puts the text appended to one box, or to every box, into its widget.
+    // Puts the text appended to one box into its widget; or that of every box the window
+    // shows.
     void FlushAppends(int id);
     void FlushAppends();
 
@@ -107,8 +108,9 @@ class QtWindowHost final : public platform::IWindowHost {
     // Text appended to multi-line boxes and not yet in their widgets. Appends come in bursts
     // (a log download adds chunk after chunk between two pump points); the widget takes each
     // burst whole before the window next handles events, so it lays out and scrolls once, not
-    // once per append.
+    // once per append, and a box outside the window not until the window shows it.
     std::map<int, std::wstring> m_pendingAppends;
+    bool m_flushQueued = false;
     // Line pitch of a display given a character format: two lines fill its height, whatever
     // leading the font has on this desktop.
     std::map<int, int> m_lineHeights;

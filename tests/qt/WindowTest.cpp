@@ -158,6 +158,15 @@ TEST_F(WindowTest, LogBoxTakesAppendedTextWholeBeforeTheWindowHandlesEvents) {
     Start();
     auto* log = qobject_cast<QPlainTextEdit*>(Widget(ids::kLogBox));
     ASSERT_NE(log, nullptr);
+    // Below the compact layout the box takes what was appended once the window shows it.
+    host->SetText(ids::kLogBox, L"");
+    host->AppendAtEnd(ids::kLogBox, L"hidden");
+    host->PumpMessages();
+    EXPECT_EQ(host->GetText(ids::kLogBox), L"hidden");
+    EXPECT_EQ(log->toPlainText(), QString());
+    host->SetClientHeight(DluY(231));
+    EXPECT_EQ(log->toPlainText(), QStringLiteral("hidden"));
+
     host->SetText(ids::kLogBox, L"old\r\n");
     // A line end split over two appends, as over two log chunks, is one line end.
     host->AppendAtEnd(ids::kLogBox, L"Cycle 1\r");
