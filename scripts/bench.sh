@@ -251,7 +251,7 @@ for link in serial usb; do
         row 9 "longest poll tick, $link $layout" \
             "$(awk "BEGIN{print $(field "$ticks_line" max_us)/1000}")" \
             "$(awk "BEGIN{print ($exchange_us+5000)/1000}")" ms "display exchange wire + 5 ms" 1 \
-            "$(field "$ticks_line" count) timer events, p90 $(awk "BEGIN{print $(field "$ticks_line" p90_us)/1000}") ms"
+            "$(field "$ticks_line" count) timer events, p90 $(awk "BEGIN{print $(field "$ticks_line" p90_us)/1000}") ms, longest in a $(field "$ticks_line" slowest)"
     done
 done
 
