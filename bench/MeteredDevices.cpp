@@ -38,6 +38,13 @@ class Metered : public Interface {
 class MeteredSerialPort final : public Metered<platform::ISerialPort> {
   public:
     using Metered::Metered;
+    std::size_t ReadFrame(std::uint8_t* buffer, std::size_t length,
+                          std::uint32_t pendingWaitMs) override {
+        const std::uint64_t start = NowUs();
+        const std::size_t got = m_device->ReadFrame(buffer, length, pendingWaitMs);
+        m_meter.Add({false, got, length, start, NowUs()});
+        return got;
+    }
     bool GetLineSettings(platform::SerialLineSettings& settings) override {
         return m_device->GetLineSettings(settings);
     }

@@ -48,27 +48,38 @@ class ScriptedDevice : public Base {
 
     std::size_t Read(std::uint8_t* buffer, std::size_t length,
                      std::uint32_t pendingWaitMs) override {
+        return Receive(buffer, length, pendingWaitMs, false);
+    }
+
+    void CancelIo() override {}
+
+  protected:
+    // One read takes the next scripted frame. On the byte stream a frame read stops at the end
+    // of the frame its count byte announces and leaves the bytes after it unread.
+    std::size_t Receive(std::uint8_t* buffer, std::size_t length, std::uint32_t pendingWaitMs,
+                        bool frameRead) {
         m_script.lastRead.clear();
         if (m_script.gone || length == 0) return 0;
         Bytes frame;
         const bool sent = NextFrame(frame);
+        std::size_t wanted = length;
         std::size_t count = 0;
         if (!m_byteStream) {
             count = std::min(length, frame.size());
             std::copy_n(frame.begin(), count, buffer);
         } else {
             m_arrived.insert(m_arrived.end(), frame.begin(), frame.end());
-            count = std::min(length, m_arrived.size());
+            if (frameRead && !m_arrived.empty())
+                wanted = platform::SerialFrameTarget(m_arrived.data(), m_arrived.size(), length);
+            count = std::min(wanted, m_arrived.size());
             std::copy_n(m_arrived.begin(), count, buffer);
             m_arrived.erase(m_arrived.begin(), m_arrived.begin() + static_cast<long>(count));
         }
         // A read that ends short has waited for the rest until its time ran out.
-        if (!sent || count < length) m_clock.Advance(pendingWaitMs);
+        if (!sent || count < wanted) m_clock.Advance(pendingWaitMs);
         m_script.lastRead.assign(buffer, buffer + count);
         return count;
     }
-
-    void CancelIo() override {}
 
   private:
     bool NextFrame(Bytes& frame) {
@@ -113,6 +124,11 @@ class ScriptedHidDevice final : public ScriptedDevice<platform::IHidDevice> {
 class ScriptedSerialPort final : public ScriptedDevice<platform::ISerialPort> {
   public:
     using ScriptedDevice::ScriptedDevice;
+
+    std::size_t ReadFrame(std::uint8_t* buffer, std::size_t length,
+                          std::uint32_t pendingWaitMs) override {
+        return Receive(buffer, length, pendingWaitMs, true);
+    }
 
     bool GetLineSettings(platform::SerialLineSettings& settings) override {
         settings = m_line;

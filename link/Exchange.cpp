@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "link/Frames.h"
+#include "platform/Devices.h"
 #include "window/QuiveltaUSBDlg.h"
 
 namespace {
@@ -51,9 +52,17 @@ bool CQuiveltaUSBDlg::Query(std::uint16_t word, std::uint16_t n, void* destinati
     const bool usb = m_pUsbIF != nullptr;
     const frames::Form form = usb ? frames::Form::kUsb : frames::Form::kSerial;
     const std::size_t readLength = frames::ReplyReadLength(form, n, m_nInReportLen);
-    const std::size_t count =
-        std::min(readLength,
-                 m_hDevice->Read(frame, readLength, usb ? m_nIoTimeoutMs : kSerialPendingReadMs));
+    std::size_t received = 0;
+    if (usb || n > 0) {
+        // With its length given a serial read ends when those bytes are in; a count byte that
+        // announces fewer is taken only when nothing follows it, so a reply whose first bytes
+        // were lost to the discard after its request is not taken for a short one.
+        received = m_hDevice->Read(frame, readLength, usb ? m_nIoTimeoutMs : kSerialPendingReadMs);
+    } else if (auto* port = dynamic_cast<platform::ISerialPort*>(m_hDevice.get())) {
+        // A reply of no given length ends with its frame, not at the deadline of a whole one.
+        received = port->ReadFrame(frame, readLength, kSerialPendingReadMs);
+    }
+    const std::size_t count = std::min(readLength, received);
     const std::uint32_t elapsed = clock.GetTickCount() - start;
 
     if (!frames::IsValidReply(form, frame, count, m_nInReportLen)) {

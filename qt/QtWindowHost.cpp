@@ -19,6 +19,7 @@
 #include <QTextEdit>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "AboutBox.h"
 #include "Artwork.h"
@@ -195,6 +196,7 @@ void QtWindowHost::SetText(int id, const std::wstring& text) {
     if (widget == nullptr) return;
     if (IsMultiLine(id)) {
         m_multiLineText[id] = text;
+        m_pendingAppends.erase(id);
         if (auto* rich = qobject_cast<QTextEdit*>(widget)) {
             rich->setPlainText(WidgetText(text));
             ApplyLineHeight(id);
@@ -225,6 +227,7 @@ void QtWindowHost::Enable(int id, bool enabled) {
 
 void QtWindowHost::Show(int id, bool visible) {
     if (QWidget* widget = Widget(id)) widget->setVisible(visible);
+    FlushAppends();
 }
 
 int QtWindowHost::GetCheck(int id) const {
@@ -270,6 +273,7 @@ void QtWindowHost::SetSelection(int id, int start, int end) {
     }
     QTextDocument* document = DocumentOf(widget);
     if (document == nullptr) return;
+    FlushAppends(id);
     const std::wstring& text = m_multiLineText[id];
     const bool lineEndIsOne = IsRichEdit(id);
     const int last = document->characterCount() - 1;
@@ -286,14 +290,48 @@ void QtWindowHost::AppendAtEnd(int id, const std::wstring& text) {
         edit->setText(edit->text() + QString::fromStdWString(text));
         return;
     }
+    if (DocumentOf(widget) == nullptr) return;
+    m_multiLineText[id] += text;
+    m_pendingAppends[id] += text;
+    if (!m_flushQueued) {
+        m_flushQueued = true;
+        QMetaObject::invokeMethod(
+            m_window.get(),
+            [this] {
+                m_flushQueued = false;
+                FlushAppends();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void QtWindowHost::FlushAppends(int id) {
+    const auto it = m_pendingAppends.find(id);
+    if (it == m_pendingAppends.end()) return;
+    const std::wstring text = std::move(it->second);
+    m_pendingAppends.erase(it);
+    QWidget* widget = Widget(id);
     QTextDocument* document = DocumentOf(widget);
     if (document == nullptr) return;
-    m_multiLineText[id] += text;
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(WidgetText(text));
     SetCursorOf(widget, cursor);
     ApplyLineHeight(id);
+}
+
+void QtWindowHost::FlushAppends() {
+    // A box outside the window (the log box below the compact layout) takes its text when the
+    // window grows over it or it is shown.
+    std::vector<int> shown;
+    for (const auto& [id, text] : m_pendingAppends) {
+        QWidget* widget = Widget(id);
+        if (widget == nullptr ||
+            (!widget->isHidden() && m_window->rect().intersects(widget->geometry()))) {
+            shown.push_back(id);
+        }
+    }
+    for (int id : shown) FlushAppends(id);
 }
 
 void QtWindowHost::ApplyLineHeight(int id) {
@@ -308,6 +346,7 @@ void QtWindowHost::ApplyLineHeight(int id) {
 }
 
 void QtWindowHost::UpdateNow(int id) {
+    FlushAppends(id);
     if (QWidget* widget = Widget(id)) widget->repaint();
 }
 
@@ -389,6 +428,7 @@ void QtWindowHost::SetIcons(int iconId) {
 void QtWindowHost::SetClientHeight(int clientHeight) {
     // The window keeps its width and top edge; its frame is not resizable.
     m_window->setFixedSize(m_window->width(), clientHeight);
+    FlushAppends();
 }
 
 bool QtWindowHost::IsIconic() const {
@@ -471,6 +511,7 @@ std::int16_t QtWindowHost::GetKeyState(int virtualKey) const {
 }
 
 bool QtWindowHost::PumpMessages() {
+    FlushAppends();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return !QCoreApplication::closingDown();
 }

@@ -101,6 +101,10 @@ class QtWindowHost final : public platform::IWindowHost {
     bool IsMultiLine(int id) const;
     void ApplyLineHeight(int id);
     bool IsRichEdit(int id) const;
+    // Puts the text appended to one box into its widget; or that of every box the window
+    // shows.
+    void FlushAppends(int id);
+    void FlushAppends();
 
     std::unique_ptr<ControllerWindow> m_window;
     std::unique_ptr<TemplateForm> m_form;
@@ -110,6 +114,12 @@ class QtWindowHost final : public platform::IWindowHost {
     // Text of the multi-line boxes as the program set it: line ends and positions are the
     // program's (CR LF), whatever the widget keeps.
     std::map<int, std::wstring> m_multiLineText;
+    // Text appended to multi-line boxes and not yet in their widgets. Appends come in bursts
+    // (a log download adds chunk after chunk between two pump points); the widget takes each
+    // burst whole before the window next handles events, so it lays out and scrolls once, not
+    // once per append, and a box outside the window not until the window shows it.
+    std::map<int, std::wstring> m_pendingAppends;
+    bool m_flushQueued = false;
     // Line pitch of a display given a character format: two lines fill its height, whatever
     // leading the font has on this desktop.
     std::map<int, int> m_lineHeights;

@@ -9,6 +9,8 @@
 #   BENCH_RECORDS    cycle-log records of 500 bytes in the simulated cleaner (default 100)
 #   BENCH_DOWNLOADS  downloads per link, the median is shown (default 3)
 #   BENCH_KEYS       key presses per link, the median is shown (default 20)
+#   BENCH_PRESSES    key presses through the Qt program per link and layout, at random
+#                    moments of the poll cycle (default 30)
 #   BENCH_STARTS     start-ups per program, the median is shown (default 5)
 #   BENCH_DISPLAY    xvfb (default where Xvfb is installed) or offscreen (Qt's offscreen platform)
 set -euo pipefail
@@ -20,6 +22,7 @@ warmup=${BENCH_WARMUP:-5}
 records=${BENCH_RECORDS:-100}
 downloads=${BENCH_DOWNLOADS:-3}
 keys=${BENCH_KEYS:-20}
+presses=${BENCH_PRESSES:-30}
 starts=${BENCH_STARTS:-5}
 display=${BENCH_DISPLAY:-xvfb}
 
@@ -30,8 +33,8 @@ build=$root/build/bench
 echo "== release build in $build"
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j 2 --target quivelta-bench-tick quivelta-bench-link \
-    quivelta-bench-probe quivelta-bench-minimal quivelta-bench-window quivelta-sim QuiveltaUSB \
-    >/dev/null
+    quivelta-bench-probe quivelta-bench-minimal quivelta-bench-window quivelta-bench-client \
+    quivelta-sim QuiveltaUSB >/dev/null
 
 sim=$build/sim/program/quivelta-sim
 probe=$build/bench/quivelta-bench-probe
@@ -114,10 +117,7 @@ for link in serial usb; do
         row 1 "download, serial ($records records, $exchanges exchanges)" \
             "$(awk "BEGIN{print $wall/1000}")" "$(awk "BEGIN{print $bound/1000}")" ms \
             "wire time, 10 bits a byte" 1.05 \
-            "includes $(awk "BEGIN{printf \"%.0f\", $deadline/1000}") ms of the ESN read's deadline; $tries failed tries"
-        row 1 "  less the ESN read's deadline (by design)" \
-            "$(awk "BEGIN{print ($wall-$deadline)/1000}")" "$(awk "BEGIN{print $bound/1000}")" ms \
-            "wire time, 10 bits a byte" 1.05 ""
+            "reads waited $(awk "BEGIN{printf \"%.1f\", $deadline/1000}") ms past their bytes; $tries failed tries"
         row 3 "key press to display, serial (median of $keys)" \
             "$(awk "BEGIN{print $(field "$key" median_us)/1000}")" \
             "$(awk "BEGIN{print $(field "$key" bound_us)/1000}")" ms \
@@ -176,6 +176,84 @@ window=$build/qt/QuiveltaUSB
 window_on_com1=("$build/bench/quivelta-bench-window" --port COM1)
 minimal=$build/bench/quivelta-bench-minimal
 export QUIVELTA_SERVICE_UNLOCK_FRAGMENTS=bench
+
+# Rows 7 to 9: through the Qt program a user runs (quivelta-bench-window: the program's own
+# sources and a driver that clicks its buttons), each with its reference from the same run.
+client=$build/bench/quivelta-bench-client
+serial_byte_us=$(awk 'BEGIN{print 10*1000000/115200}')
+for link in serial usb; do
+    echo "== Save log through the window, $link: $records records, $downloads downloads"
+    only=--no-usb
+    port=(--port COM1)
+    if [ "$link" = usb ]; then
+        only=--no-serial
+        port=()
+    fi
+    start_sim "$sim" "$only" --records "$records" --reply-delay 0
+    ref=$(timeout 600 "$client" --link "$link" --downloads "$downloads" \
+        --log-file "$work/client-$link.txt")
+    out=$(timeout 900 "$build/bench/quivelta-bench-window" "${port[@]}" \
+        --save-log "$work/window-$link.txt" --downloads "$downloads")
+    stop_sim
+    echo "minimal client: $ref"
+    echo "window: $out"
+    same="same file as the minimal client"
+    cmp -s "$work/client-$link.txt" "$work/window-$link.txt" || same="FILES DIFFER from the minimal client's"
+    wall=$(field "$(grep '^savelog' <<<"$out")" wall_us)
+    ref_wall=$(field "$ref" wall_us)
+    wire=$(field "$ref" wire_us)
+    row 7 "Save log in the window, $link ($records records)" "$(awk "BEGIN{print $wall/1000}")" \
+        "$(awk "BEGIN{print $ref_wall/1000}")" ms "minimal client, no window" 1.05 "$same"
+    if [ "$link" = serial ]; then
+        row 7 "Save log in the window, serial ($records records)" \
+            "$(awk "BEGIN{print $wall/1000}")" "$(awk "BEGIN{print $wire/1000}")" ms \
+            "wire time, 10 bits a byte" 1.05 "$(field "$ref" exchanges) exchanges"
+    fi
+done
+
+# The longest exchange of the poll cycle is the display read: 3 bytes out, its count byte and
+# 34 characters back on the serial link; one report each way on USB. A key's frame is 3 bytes.
+# A click that lands in a poll tick waits for it: at most that exchange and 5 ms.
+declare -A key_p90
+for link in serial usb; do
+    for layout in compact service; do
+        echo "== key presses through the window, $link $layout: $presses presses"
+        only=--no-usb
+        port=(--port COM1)
+        exchange_us=$(awk "BEGIN{print 38*$serial_byte_us}")
+        key_us=$(awk "BEGIN{print 41*$serial_byte_us}")
+        if [ "$link" = usb ]; then
+            only=--no-serial
+            port=()
+            exchange_us=2000
+            key_us=3000
+        fi
+        start_sim "$sim" "$only" --records "$records" --reply-delay 0 --trace-times
+        command=("$build/bench/quivelta-bench-window" "${port[@]}" --keys "$presses" \
+            --sim-trace "$sim_trace")
+        [ "$layout" = service ] && command+=(bench)
+        out=$(timeout 900 "${command[@]}")
+        stop_sim
+        echo "$out"
+        keys_line=$(grep '^keys' <<<"$out")
+        ticks_line=$(grep '^ticks' <<<"$out")
+        p90=$(field "$keys_line" p90_us)
+        key_p90[$link-$layout]=$p90
+        median=$(field "$keys_line" median_us)
+        note="median $(awk "BEGIN{print $median/1000}") ms, max $(awk "BEGIN{print $(field "$keys_line" max_us)/1000}") ms"
+        if [ "$layout" = service ]; then
+            row 8 "key to frame p90, $link service (of $presses)" "$(awk "BEGIN{print $p90/1000}")" \
+                "$(awk "BEGIN{print ${key_p90[$link-compact]}/1000}")" ms "the compact layout's p90" \
+                1.2 "$note"
+        fi
+        row 8 "key to frame p90, $link $layout (of $presses)" "$(awk "BEGIN{print $p90/1000}")" \
+            "$(awk "BEGIN{print ($key_us+5000)/1000}")" ms "exchange + key frame + 5 ms" 1 "$note"
+        row 9 "longest poll tick, $link $layout" \
+            "$(awk "BEGIN{print $(field "$ticks_line" max_us)/1000}")" \
+            "$(awk "BEGIN{print ($exchange_us+5000)/1000}")" ms "display exchange wire + 5 ms" 1 \
+            "$(field "$ticks_line" count) timer events, p90 $(awk "BEGIN{print $(field "$ticks_line" p90_us)/1000}") ms, longest in a $(field "$ticks_line" slowest)"
+    done
+done
 
 out=$("$probe" usage "$warmup" "$seconds" -- "$minimal")
 echo "minimal window: $out"
@@ -236,6 +314,5 @@ BEGIN {
            "<=" $7 " " verdict, $8
 }' <(sort -s -t$'\t' -k1,1n "$rows")
 echo
-echo "Serial notes: a QueryText asks for 65 bytes, so a short text reply (the ESN) takes the"
-echo "read's whole deadline, 347 ms at 115200 baud, by design. The cleaner answers at once"
-echo "(--reply-delay 0) in rows 1 to 3, so the bound is the wire alone."
+echo "Rows 1 to 4 drive the core without a window; rows 5 to 9 run the Qt program. The cleaner"
+echo "answers at once (--reply-delay 0) in rows 1 to 3 and 7 to 9, so the bound is the wire alone."

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,10 +69,13 @@ void SetUpCleaner(sim::Cleaner& cleaner, const simprogram::Options& options) {
     }
 }
 
-// One line per command frame the cleaner received since the last call.
-void WriteTrace(std::ofstream& trace, const sim::Cleaner& cleaner, std::size_t& traced) {
+// One line per command frame the cleaner received since the last call, headed by the time
+// the frames were taken in when `nowUs` is given.
+void WriteTrace(std::ofstream& trace, const sim::Cleaner& cleaner, std::size_t& traced,
+                std::optional<std::uint64_t> nowUs) {
     for (; traced < cleaner.received.size(); ++traced) {
         const sim::ReceivedCommand& command = cleaner.received[traced];
+        if (nowUs) trace << *nowUs << ' ';
         char head[48];
         std::snprintf(head, sizeof head, "%s %02x",
                       command.link == sim::Link::kUsb ? "usb" : "serial", command.code);
@@ -224,7 +228,10 @@ int main(int argc, char* argv[]) {
                 hid.OnEvents(fd, now);
             }
         }
-        if (trace.is_open()) WriteTrace(trace, cleaner, traced);
+        if (trace.is_open()) {
+            WriteTrace(trace, cleaner, traced,
+                       options.traceTimes ? std::optional<std::uint64_t>(now) : std::nullopt);
+        }
         // A cleaner that disappeared is unplugged: its links go and come back later.
         if (!cleaner.IsPresent() && reattachAtUs == 0) {
             serial.Close();

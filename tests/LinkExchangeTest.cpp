@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cwchar>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,83 @@ TEST_F(SerialLink, InvalidTextReplyLeavesWhatWasReadFromTheFirstByteOn) {
     EXPECT_FALSE(dlg->QueryText(Word(Code::kGetFirmware), text));
     // The count byte, one too high, is read as the first character.
     EXPECT_EQ(text, L"\x09QV 2.13");
+}
+
+TEST_F(SerialLink, TextReplyEndsWithItsFrame) {
+    Open(Link::kSerial);
+    cleaner.firmware = "QV 2.13";
+    const std::uint64_t start = clock.Now();
+    std::wstring text;
+    ASSERT_TRUE(dlg->QueryText(Word(Code::kGetFirmware), text));
+    EXPECT_EQ(text, L"QV 2.13");
+    // 3 bytes out, the cleaner's 2 ms, then 9 back (count, 7 characters, closing zero) at 87 us
+    // each: 3.04 ms, rounded up to the millisecond, not the 347 ms deadline of a 65-byte read.
+    EXPECT_EQ(clock.Now() - start, 4u);
+}
+
+TEST_F(SerialLink, BytesAfterTheReplyFrameAreLeftForTheNextDiscard) {
+    Open(Link::kSerial);
+    // Two commands go out before one reply is read, so a second frame follows the first.
+    ASSERT_TRUE(dlg->SendCommand(Word(Code::kGetHsLimit), nullptr, 0));
+    ASSERT_TRUE(dlg->SendCommand(Word(Code::kGetFirmware), nullptr, 0));
+    ASSERT_TRUE(dlg->Query(0, 0, nullptr));
+    EXPECT_EQ(dlg->m_pInBuf[0], 85);
+    EXPECT_EQ(dlg->m_pInBuf[1], 0);
+    EXPECT_EQ(dlg->m_pInBuf[2], 0) << "nothing of the second frame was taken";
+    clock.Advance(50);
+    std::wstring text;
+    ASSERT_TRUE(dlg->QueryText(Word(Code::kGetEsn), text));
+    EXPECT_EQ(text, L"QV10042") << "the second frame went with the discard";
+}
+
+TEST_F(SerialLink, ReplyThatLostItsHeadIsNotTakenForAShortOne) {
+    // A reply that starts before the discard after its request loses its first bytes; what is
+    // left may begin with a byte that reads as a short count. A read of a given length goes on
+    // for that length, so the bytes that follow show the frame for what it is.
+    Open(Link::kSerial);
+    cleaner.processingMs = 0;
+    std::vector<std::uint8_t> slot(500, 'x');
+    slot[1] = 5;  // the third byte of the reply frame
+    cleaner.records = {slot};
+    const auto request = Bytes{0, 0, 0, 0, 64, 0};
+    ASSERT_TRUE(dlg->SendCommand(Word(Code::kGetLogChunk), request.data(), 6));
+    // At 87 us a byte the request's 9 bytes are out by 0.78 ms and the reply's count byte and
+    // first data byte are in by 1 ms, when the discard drops them; the rest follows.
+    clock.Advance(1);
+    dlg->m_nTimeouts = 0;
+    std::array<std::uint8_t, 64> chunk{};
+    EXPECT_FALSE(dlg->Query(0, 64, chunk.data()));
+    EXPECT_EQ(Text(ids::kDisplay), L"Timeout ... 1");
+}
+
+TEST_F(SerialLink, InvalidRepliesShowTheirStatusAndTrace) {
+    Open(Link::kSerial);
+    dlg->m_bMonitor = 1;
+    struct Case {
+        std::optional<Fault> fault;
+        std::string firmware;
+        std::wstring trace;
+    };
+    // The 9-byte frame of "QV 2.13" and its zero waits out the 347 ms of a 65-byte read unless
+    // its count byte holds. A 70-character text cannot fit the 65 bytes read: those are in after
+    // 3 bytes out, 2 ms and 65 bytes back (7.9 ms).
+    const std::vector<Case> cases = {
+        {Fault::kNoReply, "QV 2.13", L"Timed out..347ms, 0000 bytes read\r\n"},
+        {Fault::kShortReply, "QV 2.13", L"Timed out..347ms, 0004 bytes read\r\n"},
+        {Fault::kInconsistentReply, "QV 2.13", L"Timed out..347ms, 0009 bytes read\r\n"},
+        {std::nullopt, std::string(70, 'F'), L"Timed out..008ms, 0041 bytes read\r\n"},
+    };
+    for (const Case& c : cases) {
+        clock.Advance(400);  // the previous case's bytes are all in and go with the discard
+        cleaner.firmware = c.firmware;
+        if (c.fault) cleaner.InjectFault(*c.fault);
+        dlg->m_nTimeouts = 0;
+        host.SetText(ids::kLogBox, L"");
+        std::wstring text;
+        EXPECT_FALSE(dlg->QueryText(Word(Code::kGetFirmware), text));
+        EXPECT_EQ(Text(ids::kDisplay), L"Timeout ... 1");
+        EXPECT_EQ(Text(ids::kLogBox), L"df20? " + c.trace);
+    }
 }
 
 }  // namespace

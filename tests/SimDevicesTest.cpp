@@ -54,6 +54,41 @@ TEST_F(SimSerial, ReadEndsWhenItsBytesAreInOrAtTheTotalDeadline) {
     }
 }
 
+TEST_F(SimSerial, FrameReadEndsWithItsFrame) {
+    cleaner.displayLength = 64;
+    struct Case {
+        Bytes command;
+        std::size_t asked;
+        std::size_t got;
+        std::uint64_t tookMs;
+    };
+    const std::vector<Case> cases = {
+        {{2, 0x03, 0xFC}, 65, 3, 3},    // a three-byte frame ends the read, not the deadline
+        {{2, 0x28, 0xD7}, 65, 65, 8},   // a frame that fills the read
+        {{2, 0x28, 0xD7}, 10, 10, 4},   // a frame of 65 cannot fit 10: read on to 10 bytes
+        {{2, 0x06, 0xF9}, 10, 0, 182},  // no answer: the deadline of 10 bytes
+    };
+    for (const Case& c : cases) {
+        clock.Advance(20);  // what the last case left is all in and goes with the discard
+        ASSERT_TRUE(port->PurgeInput());
+        Send(c.command);
+        const std::uint64_t start = clock.Now();
+        Bytes buffer(c.asked);
+        EXPECT_EQ(port->ReadFrame(buffer.data(), c.asked, 150), c.got) << c.asked;
+        EXPECT_EQ(clock.Now() - start, c.tookMs) << c.asked;
+    }
+}
+
+TEST_F(SimSerial, FrameReadLeavesTheNextFrameUnread) {
+    Send({2, 0x03, 0xFC});
+    Send({2, 0x24, 0xDB});
+    Bytes buffer(65);
+    ASSERT_EQ(port->ReadFrame(buffer.data(), 65, 150), 3u);
+    EXPECT_EQ(buffer[1], 85) << "the HS limit";
+    ASSERT_EQ(port->ReadFrame(buffer.data(), 65, 150), 2u);
+    EXPECT_EQ(buffer[1], cleaner.settings.model);
+}
+
 TEST_F(SimSerial, DiscardDropsOnlyWhatHasArrived) {
     Send({2, 0x03, 0xFC});
     EXPECT_TRUE(port->PurgeInput());

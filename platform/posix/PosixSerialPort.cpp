@@ -119,6 +119,14 @@ std::size_t PosixSerialPort::Write(const std::uint8_t* data, std::size_t length,
 }
 
 std::size_t PosixSerialPort::Read(std::uint8_t* buffer, std::size_t length, std::uint32_t) {
+    return Receive(buffer, length, false);
+}
+
+std::size_t PosixSerialPort::ReadFrame(std::uint8_t* buffer, std::size_t length, std::uint32_t) {
+    return Receive(buffer, length, true);
+}
+
+std::size_t PosixSerialPort::Receive(std::uint8_t* buffer, std::size_t length, bool frame) {
     if (m_gone) return 0;
     const platform::SerialTimeouts& t = m_timeouts;
     // The Win32 "return at once with what is there" setting.
@@ -131,14 +139,18 @@ std::size_t PosixSerialPort::Read(std::uint8_t* buffer, std::size_t length, std:
                                            : Deadline::In(total);
     const bool interval = !immediate && t.ReadIntervalTimeout != 0;
     std::size_t done = 0;
-    while (done < length) {
+    // A frame read takes no byte past its frame, so what follows stays for the next discard.
+    const auto target = [&] {
+        return frame ? platform::SerialFrameTarget(buffer, done, length) : length;
+    };
+    while (done < target()) {
         const Deadline wait = done > 0 && interval
                                   ? Deadline::Earlier(deadline, Deadline::In(t.ReadIntervalTimeout))
                                   : deadline;
         const WaitResult result = WaitFor(m_fd.Get(), POLLIN, wait);
         if (result == WaitResult::kTimedOut) break;
         if (result != WaitResult::kReady) return Fail(done);
-        const ssize_t got = ::read(m_fd.Get(), buffer + done, length - done);
+        const ssize_t got = ::read(m_fd.Get(), buffer + done, target() - done);
         if (got == 0) return Fail(done);  // end of file: the other side hung up
         if (got < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;

@@ -19,6 +19,8 @@ class PosixSerialPort final : public platform::ISerialPort {
                       std::uint32_t pendingWaitMs) override;
     std::size_t Read(std::uint8_t* buffer, std::size_t length,
                      std::uint32_t pendingWaitMs) override;
+    std::size_t ReadFrame(std::uint8_t* buffer, std::size_t length,
+                          std::uint32_t pendingWaitMs) override;
     void CancelIo() override {}  // transfers end before Read and Write return
 
     bool GetLineSettings(platform::SerialLineSettings& settings) override;
@@ -28,6 +30,8 @@ class PosixSerialPort final : public platform::ISerialPort {
 
   private:
     explicit PosixSerialPort(UniqueFd fd);
+    // A read of up to `length` bytes under the port's time-outs; a frame read ends at its frame.
+    std::size_t Receive(std::uint8_t* buffer, std::size_t length, bool frame);
     // The device hung up or failed: every later transfer fails at once.
     std::size_t Fail(std::size_t done);
 

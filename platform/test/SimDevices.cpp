@@ -57,23 +57,11 @@ class SimSerialPort final : public platform::ISerialPort {
     }
 
     std::size_t Read(std::uint8_t* buffer, std::size_t length, std::uint32_t) override {
-        if (Dead() || length == 0) return 0;
-        const std::uint64_t now = NowUs(m_ports.m_clock);
-        const platform::SerialTimeouts& t = m_timeouts;
-        // Without total time-outs a real port would wait for ever; here it returns what is in.
-        const std::uint64_t totalMs =
-            static_cast<std::uint64_t>(t.ReadTotalTimeoutMultiplier) * length +
-            t.ReadTotalTimeoutConstant;
-        std::uint64_t end = now + totalMs * 1000;
-        if (m_input.size() >= length)
-            end = std::min(end, std::max(now, m_input[length - 1].second));
-        AdvanceToUs(m_ports.m_clock, end);
-        std::size_t count = 0;
-        while (count < length && !m_input.empty() && m_input.front().second <= end) {
-            buffer[count++] = m_input.front().first;
-            m_input.pop_front();
-        }
-        return count;
+        return Receive(buffer, length, false);
+    }
+
+    std::size_t ReadFrame(std::uint8_t* buffer, std::size_t length, std::uint32_t) override {
+        return Receive(buffer, length, true);
     }
 
     void CancelIo() override { ++m_ports.cancels; }
@@ -102,6 +90,36 @@ class SimSerialPort final : public platform::ISerialPort {
     }
 
   private:
+    // A read of up to `length` bytes that ends when they are in or at the total deadline the
+    // port's time-outs set for `length` bytes; a frame read ends as soon as its frame is in.
+    std::size_t Receive(std::uint8_t* buffer, std::size_t length, bool frame) {
+        if (Dead() || length == 0) return 0;
+        const std::uint64_t now = NowUs(m_ports.m_clock);
+        const platform::SerialTimeouts& t = m_timeouts;
+        // Without total time-outs a real port would wait for ever; here it returns what is in.
+        const std::uint64_t totalMs =
+            static_cast<std::uint64_t>(t.ReadTotalTimeoutMultiplier) * length +
+            t.ReadTotalTimeoutConstant;
+        std::uint64_t end = now + totalMs * 1000;
+        std::size_t wanted = length;
+        if (frame) {
+            wanted = 1;
+            if (!m_input.empty() && m_input.front().second <= end) {
+                const std::uint8_t k = m_input.front().first;
+                wanted = platform::SerialFrameTarget(&k, 1, length);
+            }
+        }
+        if (m_input.size() >= wanted)
+            end = std::min(end, std::max(now, m_input[wanted - 1].second));
+        AdvanceToUs(m_ports.m_clock, end);
+        std::size_t count = 0;
+        while (count < wanted && !m_input.empty() && m_input.front().second <= end) {
+            buffer[count++] = m_input.front().first;
+            m_input.pop_front();
+        }
+        return count;
+    }
+
     // A cleaner that disappeared leaves the handle that talked to it dead.
     bool Dead() const {
         const sim::Cleaner& c = m_ports.m_cleaner;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/win32/OverlappedIo.h"
 #include "platform/win32/UniqueHandle.h"
 
@@ -25,6 +27,37 @@ class SerialPort final : public platform::ISerialPort {
     std::size_t Read(std::uint8_t* buffer, std::size_t length,
                      std::uint32_t pendingWaitMs) override {
         return Transfer(m_port.Get(), TransferDirection::kRead, buffer, length, pendingWaitMs);
+    }
+
+    std::size_t ReadFrame(std::uint8_t* buffer, std::size_t length,
+                          std::uint32_t pendingWaitMs) override {
+        COMMTIMEOUTS port{};
+        if (!::GetCommTimeouts(m_port.Get(), &port)) return 0;
+        // ReadFile applies the total time-out to each call: the count byte and the rest of the
+        // frame are read in turn, each within what is left of the deadline for `length` bytes.
+        const ULONGLONG total =
+            ULONGLONG{port.ReadTotalTimeoutMultiplier} * length + port.ReadTotalTimeoutConstant;
+        const ULONGLONG start = ::GetTickCount64();
+        std::size_t done = 0;
+        for (;;) {
+            const std::size_t wanted = platform::SerialFrameTarget(buffer, done, length) - done;
+            if (wanted == 0) break;
+            COMMTIMEOUTS piece = port;
+            piece.ReadTotalTimeoutMultiplier = 0;
+            if (total != 0) {
+                const ULONGLONG spent = ::GetTickCount64() - start;
+                if (spent >= total) break;
+                piece.ReadTotalTimeoutConstant =
+                    static_cast<DWORD>(std::min<ULONGLONG>(total - spent, MAXDWORD - 1));
+            }
+            if (!::SetCommTimeouts(m_port.Get(), &piece)) break;
+            const std::size_t got = Transfer(m_port.Get(), TransferDirection::kRead, buffer + done,
+                                             wanted, pendingWaitMs);
+            done += got;
+            if (got < wanted) break;  // the piece ended by its time-outs
+        }
+        ::SetCommTimeouts(m_port.Get(), &port);
+        return done;
     }
 
     void CancelIo() override { ::CancelIo(m_port.Get()); }

@@ -131,6 +131,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             options.pacing = false;
             continue;
         }
+        if (option == "--trace-times") {
+            options.traceTimes = true;
+            continue;
+        }
         if (i + 1 >= arguments.size()) {
             error = "unknown option or missing value: " + option;
             return false;
@@ -216,6 +220,8 @@ on "COM1", and ends when the command ends.
                            inconsistent-reply, delayed-reply, garbage, partial-write, disappear
   --reattach-after MS      a cleaner that disappeared comes back after MS (default 3000)
   --trace FILE             write a line for every command frame received
+  --trace-times            begin each trace line with the time it was received, in
+                           microseconds on the monotonic clock
 )";
 }
 

@@ -34,6 +34,7 @@ struct Options {
     std::uint32_t reattachMs = 3000;               // a vanished cleaner comes back after this
     std::vector<FaultOption> faults;
     std::string traceFile;
+    bool traceTimes = false;           // trace lines start with the monotonic time in microseconds
     std::vector<std::string> command;  // run with the environment set; the simulator ends with it
     bool help = false;
 };

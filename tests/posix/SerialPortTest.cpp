@@ -6,7 +6,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "PosixSerialPort.h"
 #include "PosixSerialPorts.h"
@@ -75,6 +78,11 @@ class SerialPortTest : public ::testing::Test {
         buffer.resize(port->Read(reinterpret_cast<std::uint8_t*>(buffer.data()), length, 150));
         return buffer;
     }
+    std::string ReadFrame(std::size_t length) {
+        std::string buffer(length, '\0');
+        buffer.resize(port->ReadFrame(reinterpret_cast<std::uint8_t*>(buffer.data()), length, 150));
+        return buffer;
+    }
     std::size_t Write(const std::string& bytes) {
         return port->Write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), 50);
     }
@@ -131,6 +139,51 @@ TEST_F(SerialPortTest, ReadEndsAtItsDeadlineWithWhatArrived) {
               "\x03"
               "ab");
     ExpectNothingMore();
+}
+
+// A serial reply frame: the count byte, then the data.
+std::string Frame(unsigned count, const std::string& data) {
+    return std::string(1, static_cast<char>(count)) + data;
+}
+
+TEST_F(SerialPortTest, FrameReadEndsWithItsFrameLongBeforeTheDeadline) {
+    // A deadline of ten seconds: a read that waited for it would show in the time taken.
+    ASSERT_TRUE(port->SetTimeouts({0, 0, 10000, 10, 10}));
+    const auto start = std::chrono::steady_clock::now();
+    // Sent in pieces: the count byte with part of the data, the rest a little later, then the
+    // next frame, which the read must leave on the line.
+    std::thread line([this] {
+        SendOnLine(Frame(5, "ab"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        SendOnLine("cde" + Frame(2, "xy"));
+    });
+    EXPECT_EQ(ReadFrame(65), Frame(5, "abcde"));
+    line.join();
+    EXPECT_EQ(ReadFrame(65), Frame(2, "xy")) << "the bytes after the frame were left unread";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(SerialPortTest, FrameReadThatCannotEndWithAFrame) {
+    // The line holds each case's bytes before the read starts; reads expected to end on their
+    // bytes get a deadline of seconds, those that must run out a short one.
+    struct Case {
+        std::string line;
+        std::size_t asked;
+        std::uint32_t deadlineMs;
+        std::string read;
+    };
+    const std::vector<Case> cases = {
+        {"", 65, 20, ""},                                                // nothing comes
+        {Frame(5, "ab"), 65, 300, Frame(5, "ab")},                       // short: what came in time
+        {Frame(255, "abcdefghijk"), 10, 5000, Frame(255, "abcdefghi")},  // too long: read on to 10
+        {Frame(0, "z"), 65, 5000, Frame(0, "")},  // an empty frame is one byte
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(port->PurgeInput());
+        ASSERT_TRUE(port->SetTimeouts({0, 0, c.deadlineMs, 10, 10}));
+        if (!c.line.empty()) SendOnLine(c.line);
+        EXPECT_EQ(ReadFrame(c.asked), c.read) << c.asked;
+    }
 }
 
 TEST_F(SerialPortTest, PurgeDropsUnreadInput) {

@@ -183,6 +183,39 @@ TEST_F(WindowTest, DisplayAndLogBoxLook) {
     EXPECT_TRUE(qobject_cast<QPlainTextEdit*>(log)->isReadOnly());
 }
 
+TEST_F(WindowTest, LogBoxTakesAppendedTextWholeBeforeTheWindowHandlesEvents) {
+    Start();
+    auto* log = qobject_cast<QPlainTextEdit*>(Widget(ids::kLogBox));
+    ASSERT_NE(log, nullptr);
+    // Below the compact layout the box takes what was appended once the window shows it.
+    host->SetText(ids::kLogBox, L"");
+    host->AppendAtEnd(ids::kLogBox, L"hidden");
+    host->PumpMessages();
+    EXPECT_EQ(host->GetText(ids::kLogBox), L"hidden");
+    EXPECT_EQ(log->toPlainText(), QString());
+    host->SetClientHeight(DluY(231));
+    EXPECT_EQ(log->toPlainText(), QStringLiteral("hidden"));
+
+    host->SetText(ids::kLogBox, L"old\r\n");
+    // A line end split over two appends, as over two log chunks, is one line end.
+    host->AppendAtEnd(ids::kLogBox, L"Cycle 1\r");
+    host->AppendAtEnd(ids::kLogBox, L"\nSet 40C");
+    EXPECT_EQ(host->GetText(ids::kLogBox), L"old\r\nCycle 1\r\nSet 40C");
+    host->PumpMessages();
+    EXPECT_EQ(log->toPlainText(), QStringLiteral("old\nCycle 1\nSet 40C"));
+    EXPECT_EQ(log->textCursor().position(), log->document()->characterCount() - 1)
+        << "the caret at the end, scrolled to";
+    // Text replaced before the widget took an append replaces that too.
+    host->AppendAtEnd(ids::kLogBox, L" lost");
+    host->SetText(ids::kLogBox, L"new");
+    host->PumpMessages();
+    EXPECT_EQ(log->toPlainText(), QStringLiteral("new"));
+    // Without a pump point the next round of the event loop takes it.
+    host->AppendAtEnd(ids::kLogBox, L" and more");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log->toPlainText(), QStringLiteral("new and more"));
+}
+
 TEST_F(WindowTest, WindowMenuCarriesTheAboutItem) {
     Start();
     const QList<QAction*> actions = host->Window().WindowMenu().actions();

@@ -63,8 +63,24 @@ struct SerialTimeouts {
     std::uint32_t WriteTotalTimeoutConstant = 0;
 };
 
+// The number of bytes a serial reply frame read is after, once `done` bytes of it are in: the
+// count byte first, then the k bytes it counts. A frame that cannot fit `length` bytes is read
+// to `length`, as a plain read would be.
+inline std::size_t SerialFrameTarget(const std::uint8_t* frame, std::size_t done,
+                                     std::size_t length) {
+    if (done == 0) return length == 0 ? 0 : 1;
+    const std::size_t whole = std::size_t{frame[0]} + 1;
+    return whole <= length ? whole : length;
+}
+
 class ISerialPort : public IDevice {
   public:
+    // Reads one reply frame into `buffer`, at most `length` bytes: the count byte k, then k
+    // bytes. It returns as soon as the frame is in, so bytes after it stay unread for the next
+    // discard, and within the port's total deadline for a read of `length` bytes. A count byte
+    // whose frame exceeds `length` makes it read on to `length`. Returns the count read.
+    virtual std::size_t ReadFrame(std::uint8_t* buffer, std::size_t length,
+                                  std::uint32_t pendingWaitMs) = 0;
     virtual bool GetLineSettings(SerialLineSettings& settings) = 0;
     virtual bool SetLineSettings(const SerialLineSettings& settings) = 0;
     virtual bool GetTimeouts(SerialTimeouts& timeouts) = 0;
