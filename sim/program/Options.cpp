@@ -119,6 +119,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             options.help = true;
             continue;
         }
+        if (option == "--version") {
+            options.version = true;
+            continue;
+        }
         if (option == "--no-serial") {
             options.serial = false;
             continue;
@@ -216,6 +220,8 @@ on "COM1", and ends when the command ends.
                            inconsistent-reply, delayed-reply, garbage, partial-write, disappear
   --reattach-after MS      a cleaner that disappeared comes back after MS (default 3000)
   --trace FILE             write a line for every command frame received
+  --version                print the version and end
+  -h, --help               print this help and end
 )";
 }
 

@@ -36,6 +36,7 @@ struct Options {
     std::string traceFile;
     std::vector<std::string> command;  // run with the environment set; the simulator ends with it
     bool help = false;
+    bool version = false;
 };
 
 // False with a message in `error` for a bad command line.
