@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, then builds and tests the debug build, the
-# address- and UB-sanitizer build and, where its script exists, the Windows build under Wine.
+# address- and UB-sanitizer build and, where its script exists, the Windows build under Wine;
+# then builds the bench preset and builds and checks the packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,3 +23,12 @@ if [ -f scripts/test-windows.sh ]; then
     # The end-to-end run reuses the simulator program of the debug build.
     QUIVELTA_SIM="$PWD/build/debug/sim/program/quivelta-sim" bash scripts/test-windows.sh
 fi
+
+# --- Shipping: every remaining preset builds with warnings as errors; the packages are built,
+# --- installed, run and removed again (release and windows-release presets).
+echo "== bench build (scripts/bench.sh runs it)"
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$jobs"
+
+echo "== packages"
+bash scripts/test-package.sh
