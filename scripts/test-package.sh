@@ -121,6 +121,13 @@ test_deb() {
         fail "$file left behind"
     done <"$run_dir/files"
     echo "   nothing left of $(wc -l <"$run_dir/files") paths"
+    # Its maintainer scripts keep a record in dpkg's database until it is purged.
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq quivelta-usb >"$run_dir/apt.log" 2>&1 \
+        || { cat "$run_dir/apt.log"; fail "apt-get purge"; }
+    case "$(dpkg-query -W -f='${Status}' quivelta-usb 2>/dev/null || true)" in
+        "" | *not-installed) ;;
+        *) fail "dpkg still knows quivelta-usb after purge" ;;
+    esac
     echo "== Debian package checked in $((SECONDS - start)) s"
 }
 
