@@ -40,7 +40,7 @@ test_deb() {
 
     echo "== lintian"
     # Errors fail the run; the warnings and notes left are printed.
-    lintian --fail-on error --display-level '>=info' "$deb" | sed 's/^/   /'
+    lintian --fail-on error --display-level '>=info' "$deb" | sed 's/^/   /' \
         || fail "lintian reports errors"
     echo "   no lintian error"
 
