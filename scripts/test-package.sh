@@ -20,6 +20,7 @@ sudo=""
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
 # What a run starts or installs is ended or removed on the way out, whatever happens.
+mkdir -p "$root/build"
 run_dir=$(mktemp -d "$root/build/package-test.XXXXXX")
 sim_pid="" installed="" wineserver=""
 cleanup() {
@@ -33,7 +34,7 @@ trap cleanup EXIT
 
 test_deb() {
     local start=$SECONDS
-    bash scripts/deps.sh lintian desktop-file-utils appstream man-db
+    bash scripts/deps.sh lintian desktop-file-utils appstream
     bash scripts/package.sh deb
     local deb=$out/quivelta-usb_${version}_amd64.deb
     [ -f "$deb" ] || fail "no $deb"
