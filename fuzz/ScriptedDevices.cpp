@@ -156,8 +156,11 @@ class ScriptedSerialPort final : public ScriptedDevice<platform::ISerialPort> {
 
 Bytes SerialFrame(const Bytes& data) {
     const std::size_t n = std::min<std::size_t>(data.size(), 255);
-    Bytes frame{static_cast<std::uint8_t>(n)};
-    frame.insert(frame.end(), data.begin(), data.begin() + static_cast<long>(n));
+    // Sized once and filled in place: growing a one-byte vector by insert() sends GCC 12's
+    // array-bounds analysis down the reallocation path, where it reports a false overrun.
+    Bytes frame(n + 1);
+    frame[0] = static_cast<std::uint8_t>(n);
+    std::copy_n(data.begin(), n, frame.begin() + 1);
     return frame;
 }
 

@@ -17,6 +17,7 @@ int main(int argc, char* argv[]) {
     std::signal(SIGPIPE, SIG_IGN);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QuiveltaUSB"));
+    QApplication::setApplicationVersion(QStringLiteral(QUIVELTA_VERSION));
     QApplication::setWindowIcon(qthost::AppIcon());
 
     // The command line without the program's own path; Qt has taken out its own options.

@@ -92,7 +92,7 @@ constexpr ControlTemplate kControllerControls[] = {
 
 constexpr ControlTemplate kAboutControls[] = {
     {kIdStatic, K::kIcon, L"", {14, 14, 20, 20}, 0},
-    {kIdStatic, K::kLabel, L"QuiveltaUSB, Version 2.212", {42, 14, 135, 8}, kNoPrefix},
+    {kIdStatic, K::kLabel, L"QuiveltaUSB, Version " QUIVELTA_VERSION, {42, 14, 135, 8}, kNoPrefix},
     {kIdStatic, K::kLabel, L"Service tool for the Quivelta cleaner", {42, 26, 135, 8}, kNoPrefix},
     {1, K::kPushButton, L"OK", {127, 40, 50, 14}, kTabStop | kDefault},
 };

@@ -1,22 +1,39 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, then builds and tests the debug build, the
-# address- and UB-sanitizer build and the Windows build under Wine.
+# address- and UB-sanitizer build and the Windows build under Wine; then builds the bench preset
+# and builds and checks the packages. Each stage prints how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+stage_start=$SECONDS
+stage() {
+    echo "== ($((SECONDS - stage_start)) s) $*"
+    stage_start=$SECONDS
+}
 
 scripts/deps.sh
 jobs=$(nproc)
 
 for preset in debug asan; do
-    echo "== $preset build"
+    stage "$preset build"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
     ctest --preset "$preset" -j "$jobs"
 done
 
-echo "== fuzz targets, briefly (FUZZ_SECONDS=600 for a long run)"
+stage "fuzz targets, briefly (FUZZ_SECONDS=600 for a long run)"
 scripts/fuzz.sh
 
-echo "== Windows build under Wine"
+stage "Windows build under Wine"
 # The end-to-end run reuses the simulator program of the debug build.
 QUIVELTA_SIM="$PWD/build/debug/sim/program/quivelta-sim" bash scripts/test-windows.sh
+
+# Shipping: every remaining preset builds with warnings as errors; the packages are built,
+# installed, run and removed again (release and windows-release presets).
+stage "bench build (scripts/bench.sh runs it)"
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$jobs"
+
+stage "packages"
+bash scripts/test-package.sh
+stage "done"

@@ -119,6 +119,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "quivelta-sim: %s\n\n%s", error.c_str(), simprogram::Usage());
         return 2;
     }
+    if (options.version) {
+        std::printf("quivelta-sim %s\n", QUIVELTA_VERSION);
+        return 0;
+    }
     if (options.help) {
         std::fputs(simprogram::Usage(), stdout);
         return 0;

@@ -2,6 +2,7 @@
 // cleaner and read out, with the cleaner's received frames at hand byte for byte.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -34,9 +35,11 @@ class CommandsTest : public DialogTest {
 
     // A serial command frame: count byte, command word low byte first, payload.
     static Bytes Frame(std::uint16_t word, const Bytes& payload = {}) {
-        Bytes frame{static_cast<std::uint8_t>(payload.size() + 2),
-                    static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
-        frame.insert(frame.end(), payload.begin(), payload.end());
+        Bytes frame(payload.size() + 3);
+        frame[0] = static_cast<std::uint8_t>(payload.size() + 2);
+        frame[1] = static_cast<std::uint8_t>(word & 0xFF);
+        frame[2] = static_cast<std::uint8_t>(word >> 8);
+        std::copy(payload.begin(), payload.end(), frame.begin() + 3);
         return frame;
     }
 };

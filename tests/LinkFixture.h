@@ -1,6 +1,7 @@
 // A controller window with a link opened directly, for the exchange and connection tests.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,9 +39,11 @@ class LinkTest : public DialogTest {
         return report;
     }
     static Bytes SerialFrame(std::uint16_t word, const Bytes& payload = {}) {
-        Bytes frame{static_cast<std::uint8_t>(payload.size() + 2), static_cast<std::uint8_t>(word),
-                    static_cast<std::uint8_t>(word >> 8)};
-        frame.insert(frame.end(), payload.begin(), payload.end());
+        Bytes frame(payload.size() + 3);
+        frame[0] = static_cast<std::uint8_t>(payload.size() + 2);
+        frame[1] = static_cast<std::uint8_t>(word);
+        frame[2] = static_cast<std::uint8_t>(word >> 8);
+        std::copy(payload.begin(), payload.end(), frame.begin() + 3);
         return frame;
     }
     Bytes Frame(sim::Link link, std::uint16_t word, const Bytes& payload = {}) const {

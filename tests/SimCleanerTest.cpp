@@ -35,9 +35,11 @@ Bytes Screen(std::string_view s) {
 }
 
 Bytes SerialFrame(Code code, const Bytes& payload = {}) {
-    Bytes f{static_cast<std::uint8_t>(payload.size() + 2), sim::ToByte(code),
-            static_cast<std::uint8_t>(0xFF - sim::ToByte(code))};
-    f.insert(f.end(), payload.begin(), payload.end());
+    Bytes f(payload.size() + 3);
+    f[0] = static_cast<std::uint8_t>(payload.size() + 2);
+    f[1] = sim::ToByte(code);
+    f[2] = static_cast<std::uint8_t>(0xFF - sim::ToByte(code));
+    std::copy(payload.begin(), payload.end(), f.begin() + 3);
     return f;
 }
 

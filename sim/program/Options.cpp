@@ -119,6 +119,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             options.help = true;
             continue;
         }
+        if (option == "--version") {
+            options.version = true;
+            continue;
+        }
         if (option == "--no-serial") {
             options.serial = false;
             continue;
@@ -222,6 +226,8 @@ on "COM1", and ends when the command ends.
   --trace FILE             write a line for every command frame received
   --trace-times            begin each trace line with the time it was received, in
                            microseconds on the monotonic clock
+  --version                print the version and end
+  -h, --help               print this help and end
 )";
 }
 

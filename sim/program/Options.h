@@ -37,6 +37,7 @@ struct Options {
     bool traceTimes = false;           // trace lines start with the monotonic time in microseconds
     std::vector<std::string> command;  // run with the environment set; the simulator ends with it
     bool help = false;
+    bool version = false;
 };
 
 // False with a message in `error` for a bad command line.

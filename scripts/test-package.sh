@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# Builds and checks the packages that users install (scripts/package.sh makes them):
+#   deb      lintian; apt-get install of the .deb; the files it places (desktop entry and
+#            AppStream metainfo validated, a manual page for every program, the version);
+#            the installed QuiveltaUSB, on Qt's offscreen platform, runs its start-up sequence
+#            over "USB" against the installed quivelta-sim; removal leaves nothing behind.
+#   windows  in a new Wine prefix: the NSIS installer run silently (/S) places the programs,
+#            the Start menu shortcut and the Uninstall registry key; the uninstaller run
+#            silently removes them again. The portable zip holds the programs.
+# Usage: scripts/test-package.sh [deb|windows]...   (no argument: both)
+# Runs as root or through sudo (it installs and removes the package).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+out=$root/build/packages
+version=$(sed -n 's/^project(QuiveltaUSB VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+# What a run starts or installs is ended or removed on the way out, whatever happens.
+mkdir -p "$root/build"
+run_dir=$(mktemp -d "$root/build/package-test.XXXXXX")
+sim_pid="" installed="" wineserver=""
+cleanup() {
+    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
+    [ -n "$installed" ] && DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -qq quivelta-usb \
+        >/dev/null 2>&1
+    [ -n "$wineserver" ] && WINEPREFIX=$run_dir/prefix "$wineserver" -k 2>/dev/null
+    rm -rf "$run_dir"
+}
+trap cleanup EXIT
+
+test_deb() {
+    local start=$SECONDS
+    bash scripts/deps.sh lintian desktop-file-utils appstream
+    bash scripts/package.sh deb
+    local deb=$out/quivelta-usb_${version}_amd64.deb
+    [ -f "$deb" ] || fail "no $deb"
+
+    echo "== lintian"
+    # Errors fail the run; the warnings and notes left are printed.
+    lintian --fail-on error --display-level '>=info' "$deb" | sed 's/^/   /' \
+        || fail "lintian reports errors"
+    echo "   no lintian error"
+
+    echo "== install"
+    installed=yes
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$deb" \
+        >"$run_dir/apt.log" 2>&1 || { cat "$run_dir/apt.log"; fail "apt-get install"; }
+    [ "$(dpkg-query -W -f='${Version}' quivelta-usb)" = "$version" ] || fail "package version"
+    dpkg-query -L quivelta-usb | sort >"$run_dir/files"
+
+    echo "== installed files"
+    local expected=(
+        /usr/bin/QuiveltaUSB
+        /usr/bin/quivelta-sim
+        /usr/lib/udev/rules.d/60-quivelta-usb.rules
+        /usr/share/applications/quiveltausb.desktop
+        /usr/share/metainfo/com.quivelta.QuiveltaUSB.metainfo.xml
+        /usr/share/doc/quivelta-usb/copyright
+    )
+    for size in 16 24 32 48; do
+        expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/quiveltausb.png")
+    done
+    # Every program has its manual page.
+    local program
+    for program in $(grep '^/usr/bin/.' "$run_dir/files"); do
+        expected+=("/usr/share/man/man1/$(basename "$program").1.gz")
+    done
+    local file
+    for file in "${expected[@]}"; do
+        grep -qx "$file" "$run_dir/files" && [ -s "$file" ] || fail "$file not installed"
+    done
+    echo "   ${#expected[@]} files in place"
+    desktop-file-validate /usr/share/applications/quiveltausb.desktop || fail "desktop entry"
+    appstreamcli validate --no-net /usr/share/metainfo/com.quivelta.QuiveltaUSB.metainfo.xml \
+        | sed 's/^/   /' || fail "metainfo"
+    for file in /usr/share/man/man1/QuiveltaUSB.1.gz /usr/share/man/man1/quivelta-sim.1.gz; do
+        zcat "$file" | grep -q "QuiveltaUSB $version" || fail "version in $file"
+    done
+    [ "$(/usr/bin/quivelta-sim --version)" = "quivelta-sim $version" ] || fail "quivelta-sim --version"
+    grep -q 'ATTRS{idVendor}=="0b6a", ATTRS{idProduct}=="a348", TAG+="uaccess"' \
+        /usr/lib/udev/rules.d/60-quivelta-usb.rules || fail "udev rule"
+
+    echo "== installed QuiveltaUSB against the installed quivelta-sim over USB"
+    # The start-up sequence after connecting (codes of its twelve steps), then the compact
+    # layout's poll cycle: display, record count.
+    local startup="01 20 07 24 05 0e 14 22 03 26 2d 29 28 1f"
+    local trace=$run_dir/frames.txt
+    QT_QPA_PLATFORM=offscreen /usr/bin/quivelta-sim --no-serial --trace "$trace" \
+        -- /usr/bin/QuiveltaUSB >"$run_dir/sim.out" 2>&1 &
+    sim_pid=$!
+    local count=0
+    for _ in $(seq 300); do
+        count=$(wc -l <"$trace" 2>/dev/null || echo 0)
+        [ "$count" -ge 14 ] && break
+        kill -0 "$sim_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+    sim_pid=""
+    local seen
+    seen=$(head -14 "$trace" 2>/dev/null | awk '{printf "%s%s", (NR > 1 ? " " : ""), $1 " " $2}')
+    if [ "$seen" != "$(printf 'usb %s ' $startup | sed 's/ $//')" ]; then
+        cat "$run_dir/sim.out"
+        fail "the simulator saw: ${seen:-nothing}"
+    fi
+    echo "   the simulator saw the start-up sequence: $startup"
+
+    echo "== remove"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -qq quivelta-usb >"$run_dir/apt.log" 2>&1 \
+        || { cat "$run_dir/apt.log"; fail "apt-get remove"; }
+    installed=""
+    dpkg-query -W -f='${Status}' quivelta-usb 2>/dev/null | grep -q ' installed$' \
+        && fail "still installed"
+    # What is left may only be folders that other packages share.
+    while read -r file; do
+        [ -e "$file" ] || continue
+        [ -d "$file" ] && dpkg-query -S "$file" >/dev/null 2>&1 && continue
+        fail "$file left behind"
+    done <"$run_dir/files"
+    echo "   nothing left of $(wc -l <"$run_dir/files") paths"
+    # Its maintainer scripts keep a record in dpkg's database until it is purged.
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq quivelta-usb >"$run_dir/apt.log" 2>&1 \
+        || { cat "$run_dir/apt.log"; fail "apt-get purge"; }
+    case "$(dpkg-query -W -f='${Status}' quivelta-usb 2>/dev/null || true)" in
+        "" | *not-installed) ;;
+        *) fail "dpkg still knows quivelta-usb after purge" ;;
+    esac
+    echo "== Debian package checked in $((SECONDS - start)) s"
+}
+
+test_windows() {
+    local start=$SECONDS
+    bash scripts/deps.sh wine64 unzip
+    bash scripts/package.sh windows
+    local setup=$out/QuiveltaUSB-${version}-setup.exe zip=$out/QuiveltaUSB-${version}-win64.zip
+    [ -f "$setup" ] || fail "no $setup"
+    [ -f "$zip" ] || fail "no $zip"
+
+    echo "== portable zip"
+    # Every program the Windows build made, and nothing else.
+    local programs built
+    programs=$(unzip -Z1 "$zip" | sed -n 's|^[^/]*/\([^/]*\)$|\1|p' | sort)
+    built=$(find "$root/build/windows-release" -name '*.exe' -not -path '*/CMakeFiles/*' \
+        -printf '%f\n' | sort)
+    [ -n "$built" ] && [ "$programs" = "$built" ] \
+        || fail "the zip holds '$(echo $programs)', the build made '$(echo $built)'"
+    echo "   holds: $(echo $programs)"
+
+    echo "== installer under Wine"
+    local wine=/usr/lib/wine/wine64
+    wineserver=/usr/lib/wine/wineserver64
+    [ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
+    # A new prefix: nothing of an earlier run is there.
+    export WINEPREFIX=$run_dir/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    timeout 300 "$wine" wineboot -i >/dev/null 2>&1
+    timeout 120 "$wineserver" -w
+
+    local dir="$WINEPREFIX/drive_c/Program Files/QuiveltaUSB"
+    local menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/QuiveltaUSB"
+    local key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\QuiveltaUSB'
+    cp "$setup" "$run_dir/setup.exe"
+    timeout 300 "$wine" "$run_dir/setup.exe" /S || fail "the installer failed"
+    timeout 120 "$wineserver" -w
+    for exe in $programs; do
+        cmp "$dir/$exe" <(unzip -p "$zip" "*/$exe") || fail "$exe not installed"
+    done
+    # The version resource carries the project's version.
+    strings -el "$dir/QuiveltaUSB.exe" | grep -qx "$version.0.0" || fail "version resource"
+    [ -f "$dir/Uninstall.exe" ] || fail "no uninstaller"
+    [ -f "$menu/QuiveltaUSB.lnk" ] || fail "no Start menu shortcut"
+    timeout 60 "$wine" reg query "$key" >"$run_dir/key.txt" 2>/dev/null || fail "no Uninstall key"
+    tr -d '\r' <"$run_dir/key.txt" | sed 's/^/   /'
+    local name value
+    for name in DisplayName DisplayVersion Publisher UninstallString; do
+        value=$(tr -d '\r' <"$run_dir/key.txt" | sed -n "s/^ *$name *REG_SZ *//p")
+        [ -n "$value" ] || fail "Uninstall key without $name"
+    done
+    tr -d '\r' <"$run_dir/key.txt" | grep -q "DisplayVersion *REG_SZ *$version\$" \
+        || fail "DisplayVersion is not $version"
+    tr -d '\r' <"$run_dir/key.txt" | grep -qi 'UninstallString *REG_SZ *"C:\\Program Files\\QuiveltaUSB\\Uninstall.exe"' \
+        || fail "UninstallString"
+    echo "   installed: $(ls "$dir" | tr '\n' ' ')"
+
+    echo "== uninstaller under Wine"
+    # The uninstaller copies itself to a temporary folder and runs from there: wait for Wine.
+    timeout 300 "$wine" "C:\\Program Files\\QuiveltaUSB\\Uninstall.exe" /S || fail "the uninstaller failed"
+    timeout 120 "$wineserver" -w
+    [ ! -e "$dir" ] || fail "left behind: $(ls "$dir")"
+    [ ! -e "$menu" ] || fail "Start menu folder left behind"
+    timeout 60 "$wine" reg query "$key" >/dev/null 2>&1 && fail "Uninstall key left behind"
+    echo "   programs, shortcut and Uninstall key removed"
+    echo "== Windows installer checked in $((SECONDS - start)) s"
+}
+
+kinds=("$@")
+[ ${#kinds[@]} -eq 0 ] && kinds=(deb windows)
+for kind in "${kinds[@]}"; do
+    case "$kind" in
+        deb) test_deb ;;
+        windows) test_windows ;;
+        *) echo "test-package.sh: unknown package kind $kind (deb or windows)" >&2; exit 2 ;;
+    esac
+done
