@@ -5,10 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-stage_start=$SECONDS
+current="" stage_start=$SECONDS
 stage() {
-    echo "== ($((SECONDS - stage_start)) s) $*"
-    stage_start=$SECONDS
+    [ -z "$current" ] || echo "== $current: took $((SECONDS - stage_start)) s"
+    current=$* stage_start=$SECONDS
+    [ -z "$current" ] || echo "== $current"
 }
 
 scripts/deps.sh
@@ -36,4 +37,4 @@ cmake --build --preset bench -j "$jobs"
 
 stage "packages"
 bash scripts/test-package.sh
-stage "done"
+stage ""
