@@ -1,16 +1,12 @@
 // The smallest Qt Widgets program that does what the controller window does at rest: one
 // dialog whose 100 ms timer sets the text of a two-line box, as the display mirror does.
-// The Qt program's idle CPU, memory and start-up are measured beside this one's. With
-// QUIVELTA_FIRST_PAINT_STAMP set it prints the monotonic time of its first paint, as the
-// Qt program does.
+// The Qt program's idle CPU, memory and start-up are measured beside this one's; both are
+// built with the same first-paint stamp (FirstPaintStamp.cpp).
 #include <QApplication>
 #include <QDialog>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -29,22 +25,9 @@ class MinimalDialog final : public QDialog {
         m_timer.start(100);
     }
 
-  protected:
-    void paintEvent(QPaintEvent* event) override {
-        if (!m_painted && std::getenv("QUIVELTA_FIRST_PAINT_STAMP") != nullptr) {
-            const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
-                std::chrono::steady_clock::now().time_since_epoch());
-            std::fprintf(stderr, "first-paint %lld\n", static_cast<long long>(now.count()));
-            std::fflush(stderr);
-        }
-        m_painted = true;
-        QDialog::paintEvent(event);
-    }
-
   private:
     QTextEdit* m_box = nullptr;
     QTimer m_timer;
-    bool m_painted = false;
 };
 
 }  // namespace

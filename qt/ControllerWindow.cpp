@@ -3,28 +3,8 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 
 namespace qthost {
-
-namespace {
-
-// With QUIVELTA_FIRST_PAINT_STAMP set, the first paint prints the monotonic clock in
-// microseconds on standard error: the start-up benchmark measures from exec to this line.
-void StampFirstPaint() {
-    static bool stamped = false;
-    if (stamped) return;
-    stamped = true;
-    if (std::getenv("QUIVELTA_FIRST_PAINT_STAMP") == nullptr) return;
-    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-    std::fprintf(stderr, "first-paint %lld\n", static_cast<long long>(now.count()));
-    std::fflush(stderr);
-}
-
-}  // namespace
 
 ControllerWindow::ControllerWindow()
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -45,7 +25,6 @@ void ControllerWindow::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void ControllerWindow::paintEvent(QPaintEvent* event) {
-    StampFirstPaint();
     if (onPaint) {
         QPainter painter(this);
         if (onPaint(painter)) return;

@@ -33,7 +33,7 @@ build=$root/build/bench
 echo "== release build in $build"
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j 2 --target quivelta-bench-tick quivelta-bench-link \
-    quivelta-bench-probe quivelta-bench-minimal quivelta-bench-window quivelta-bench-client \
+    quivelta-bench-probe quivelta-bench-startup quivelta-bench-minimal quivelta-bench-window quivelta-bench-client \
     quivelta-sim QuiveltaUSB >/dev/null
 
 sim=$build/sim/program/quivelta-sim
@@ -289,7 +289,7 @@ done
 
 echo "== start-up to first paint, $starts runs each"
 start_sim "$sim" --no-serial --records "$records"
-out=$("$probe" startup "$starts" -- "$window")
+out=$("$probe" startup "$starts" -- "$build/bench/quivelta-bench-startup")
 stop_sim
 peer=$("$probe" startup "$starts" -- "$minimal")
 echo "QuiveltaUSB: $out"
