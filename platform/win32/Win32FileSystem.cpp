@@ -48,8 +48,21 @@ bool Win32FileSystem::CanOpenForRead(const std::wstring& path) {
     return file.IsValid();
 }
 
+bool Win32FileSystem::CanReplace(const std::wstring& path) {
+    UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.IsValid() || ::GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
 std::unique_ptr<platform::IOutputFile> Win32FileSystem::Create(const std::wstring& path) {
     UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsValid()) return nullptr;
+    return std::make_unique<OutputFile>(std::move(file));
+}
+
+std::unique_ptr<platform::IOutputFile> Win32FileSystem::CreateNew(const std::wstring& path) {
+    UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid()) return nullptr;
     return std::make_unique<OutputFile>(std::move(file));
