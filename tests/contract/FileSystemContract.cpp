@@ -52,6 +52,42 @@ const Case kCases[] = {
     {Step::kRemove, Target::kMissing, false, nullptr},
 };
 
+const char* Name(Step step) {
+    switch (step) {
+        case Step::kExists:
+            return "Exists";
+        case Step::kCanReplace:
+            return "CanReplace";
+        case Step::kCreate:
+            return "Create";
+        case Step::kCreateNew:
+            return "CreateNew";
+        case Step::kReplace:
+            return "Replace";
+        case Step::kRemove:
+            return "Remove";
+    }
+    return "";
+}
+
+const char* Name(Target target) {
+    switch (target) {
+        case Target::kPlain:
+            return "Plain";
+        case Target::kHeld:
+            return "Held";
+        case Target::kReadOnly:
+            return "ReadOnly";
+        case Target::kMissing:
+            return "Missing";
+    }
+    return "";
+}
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << Name(c.step) << " on " << Name(c.target);
+}
+
 bool WriteAll(platform::IOutputFile& file, const std::string& bytes) {
     return file.Write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) &&
            file.Flush() && file.Close();
@@ -112,38 +148,6 @@ TEST_P(FileSystemContract, Step) {
         // A refused replace leaves the new file where it was.
         EXPECT_EQ(rig->Contents(source), c.result ? std::nullopt : std::optional(kNew));
     }
-}
-
-const char* Name(Step step) {
-    switch (step) {
-        case Step::kExists:
-            return "Exists";
-        case Step::kCanReplace:
-            return "CanReplace";
-        case Step::kCreate:
-            return "Create";
-        case Step::kCreateNew:
-            return "CreateNew";
-        case Step::kReplace:
-            return "Replace";
-        case Step::kRemove:
-            return "Remove";
-    }
-    return "";
-}
-
-const char* Name(Target target) {
-    switch (target) {
-        case Target::kPlain:
-            return "Plain";
-        case Target::kHeld:
-            return "Held";
-        case Target::kReadOnly:
-            return "ReadOnly";
-        case Target::kMissing:
-            return "Missing";
-    }
-    return "";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FileSystemContract, ::testing::ValuesIn(kCases),
