@@ -63,7 +63,8 @@ std::string ParentOf(const std::string& path) {
 bool PosixFileSystem::CanOpenForRead(const std::wstring& path) {
     UniqueFd fd(::open(WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd.Valid() || !IsRegularFile(fd.Get())) return false;
-    // A file another program holds with an exclusive lock is "in use".
+    // A file another program holds locked, shared or exclusive, is "in use", as a file open
+    // elsewhere is to an open without sharing.
     return ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0;
 }
 
