@@ -37,10 +37,22 @@ void CQuiveltaUSBDlg::OnBnClickedSaveLog() {
         return;
     }
     DownloadLog(&file);
-    // A failed write has been reported by the download itself; a target held by another
-    // program is found only now.
-    if (file.Commit(m_bLogComplete) == cyclelog::StagedLogFile::Outcome::kNotReplaced) {
-        host.ShowMessageBox(kOpenFailedText, platform::mb::kIconInformation);
+    // A failed write has been reported by the download itself; a target taken by another
+    // program meanwhile is found only now.
+    switch (file.Commit(m_bLogComplete)) {
+        case cyclelog::StagedLogFile::Outcome::kNotReplaced:
+            host.ShowMessageBox(kOpenFailedText, platform::mb::kIconInformation);
+            break;
+        case cyclelog::StagedLogFile::Outcome::kIncompleteNotSaved: {
+            // The download has told why it ended; this says where the log did not go.
+            const std::wstring line =
+                L"Log incomplete, the earlier file was kept: " + m_strLogFile + L"\r\n";
+            m_strLog += line;
+            AppendLog(line);
+            break;
+        }
+        default:
+            break;
     }
 }
 

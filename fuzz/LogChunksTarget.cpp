@@ -21,7 +21,6 @@
 #include "commands/Catalogue.h"
 #include "commands/Payloads.h"
 #include "cyclelog/LogHeader.h"
-#include "cyclelog/StagedLogFile.h"
 #include "window/ControlIds.h"
 
 namespace fuzz {
@@ -135,7 +134,7 @@ void LogChunks(const std::uint8_t* data, std::size_t size) {
         // no temporary file stays behind.
         const bool aborted = abortAt >= 0 && pumps > abortAt;
         const bool incomplete = aborted || Shown(rig, L"Sorry");
-        FUZZ_CHECK(!rig.files.Exists(cyclelog::StagedLogFile::TemporaryPath(kSavePath)));
+        FUZZ_CHECK(rig.files.files.size() == (rig.files.Exists(kSavePath) ? 1u : 0u));
         if (started && !writeFailed && !(incomplete && earlier)) {
             FUZZ_CHECK(rig.files.Exists(kSavePath) &&
                        TextOf(rig, rig.files.files[kSavePath]) == log);

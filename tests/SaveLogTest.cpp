@@ -3,7 +3,6 @@
 #include <string>
 
 #include "CycleLogFixture.h"
-#include "cyclelog/StagedLogFile.h"
 
 namespace {
 
@@ -14,15 +13,24 @@ constexpr const wchar_t* kWriteFailed = L"Failed to write the log file, log was 
 
 class SaveLogTest : public CycleLogTest {
   protected:
-    // Where the log is written until it is complete.
-    const std::wstring kPart = cyclelog::StagedLogFile::TemporaryPath(kPath);
-
     void SetUp() override {
         SetRecords({"one", "two"});
         Connect();
     }
     std::string NewLog() const { return std::string(kHeader) + "one" + "two"; }
     void PutOldLog() { files.files[kPath] = {'o', 'l', 'd'}; }
+    // The paths of the files there are besides the target: no staging file stays behind.
+    std::vector<std::wstring> OtherFiles() const {
+        std::vector<std::wstring> others;
+        for (const auto& [path, bytes] : files.files) {
+            if (path != kPath) others.push_back(path);
+        }
+        return others;
+    }
+    bool LogSays(const std::wstring& text) const {
+        return dlg->m_strLog.find(text) != std::wstring::npos &&
+               host.Control(ids::kLogBox).text.find(text) != std::wstring::npos;
+    }
 };
 
 TEST_F(SaveLogTest, OffersThePatternFirstAndThenThePathLastUsed) {
@@ -88,7 +96,7 @@ TEST_P(SaveLogOverwrite, AsksBeforeReplacingAnExistingFile) {
         EXPECT_EQ(dlg->m_strLogFile, L"*.txt");
         EXPECT_TRUE(cleaner.received.empty());
     }
-    EXPECT_FALSE(files.Exists(kPart));
+    EXPECT_EQ(OtherFiles(), std::vector<std::wstring>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, SaveLogOverwrite,
@@ -109,7 +117,7 @@ TEST_P(SaveLogNotStarted, KeepsTheOldFile) {
     if (oldLog) {
         EXPECT_EQ(files.Contents(kPath), "old");
     }
-    EXPECT_FALSE(files.Exists(kPart));
+    EXPECT_EQ(OtherFiles(), std::vector<std::wstring>{});
     EXPECT_EQ(dlg->m_strLogFile, kPath);
     EXPECT_TRUE(ChunkRequests().empty());
 }
@@ -131,7 +139,7 @@ TEST_P(SaveLogWriteFailure, StopsAndKeepsTheOldFile) {
     EXPECT_EQ(host.boxes[1].text, kWriteFailed);
     EXPECT_EQ(host.boxes[1].type, platform::mb::kIconInformation);
     EXPECT_EQ(files.Contents(kPath), "old");
-    EXPECT_FALSE(files.Exists(kPart));
+    EXPECT_EQ(OtherFiles(), std::vector<std::wstring>{});
     // Nothing is fetched after the record whose text could not be written.
     for (const ChunkRequest& request : ChunkRequests()) EXPECT_EQ(request.record, 0);
     ExpectWindowRestored();
@@ -150,13 +158,13 @@ TEST_F(SaveLogTest, AFailedFlushIsAFailedWrite) {
     ASSERT_EQ(host.boxes.size(), 2u);
     EXPECT_EQ(host.boxes[1].text, kWriteFailed);
     EXPECT_EQ(files.Contents(kPath), "old");
-    EXPECT_FALSE(files.Exists(kPart));
+    EXPECT_EQ(OtherFiles(), std::vector<std::wstring>{});
     ExpectWindowRestored();
 }
 
 TEST_F(SaveLogTest, AFileThatCannotBeCreatedIsReported) {
     PutOldLog();
-    files.uncreatable.insert(kPart);
+    files.takenNames = 1000;  // no staging file can be had
 
     SaveLogTo();
 
@@ -168,18 +176,74 @@ TEST_F(SaveLogTest, AFileThatCannotBeCreatedIsReported) {
     EXPECT_TRUE(cleaner.received.empty());
 }
 
-TEST_F(SaveLogTest, AFileHeldByAnotherProgramIsNotReplaced) {
-    // It cannot be opened for reading, so it does not count as existing: no question.
+// A target the log could not replace fails as a failed create does, before anything is
+// fetched: held by another program (which also hides it from the overwrite question), or
+// read-only (the question comes first).
+struct UnreplaceableCase {
+    const char* name;
+    bool held;
+};
+
+class SaveLogUnreplaceable : public SaveLogTest,
+                             public ::testing::WithParamInterface<UnreplaceableCase> {};
+
+TEST_P(SaveLogUnreplaceable, FailsBeforeTheDownload) {
     PutOldLog();
-    files.locked.insert(kPath);
+    (GetParam().held ? files.locked : files.readOnly).insert(kPath);
 
     SaveLogTo();
 
-    ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].text, kOpenFailed);
+    ASSERT_EQ(host.boxes.size(), GetParam().held ? 1u : 2u);
+    EXPECT_EQ(host.boxes.back().text, kOpenFailed);
+    EXPECT_EQ(host.boxes.back().type, platform::mb::kIconInformation);
     EXPECT_EQ(files.Contents(kPath), "old");
-    EXPECT_FALSE(files.Exists(kPart));
+    EXPECT_EQ(OtherFiles(), std::vector<std::wstring>{});
+    EXPECT_TRUE(cleaner.received.empty());
+    EXPECT_EQ(dlg->m_strLogFile, kPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, SaveLogUnreplaceable,
+                         ::testing::Values(UnreplaceableCase{"Held", true},
+                                           UnreplaceableCase{"ReadOnly", false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(SaveLogTest, ATargetTakenDuringTheDownloadIsNotReplaced) {
+    PutOldLog();
+    // Another program takes the file while record 1 is fetched.
+    int pumps = 0;
+    host.onPump = [&] {
+        if (++pumps == 2) files.locked.insert(kPath);
+    };
+
+    SaveLogTo();
+
+    ASSERT_EQ(host.boxes.size(), 2u);  // the overwrite question, then the failure
+    EXPECT_EQ(host.boxes[1].text, kOpenFailed);
+    EXPECT_EQ(ChunkRequests().size(), 2u) << "the download ran";
+    EXPECT_EQ(files.Contents(kPath), "old");
+    EXPECT_EQ(OtherFiles(), std::vector<std::wstring>{});
     ExpectWindowRestored();
+}
+
+// The staging file never takes a name that is already there: a file of the user's own beside
+// the target, or a name that turns out to be taken, is left alone.
+TEST_F(SaveLogTest, StagesUnderANameOfItsOwn) {
+    const std::wstring mine = std::wstring(kPath) + L".part";
+    files.files[mine] = {'m', 'i', 'n', 'e'};
+    files.takenNames = 3;
+
+    SaveLogTo();
+
+    EXPECT_EQ(files.Contents(kPath), NewLog());
+    EXPECT_EQ(files.Contents(mine), "mine");
+    std::vector<std::wstring> taken = OtherFiles();
+    std::erase(taken, mine);
+    ASSERT_EQ(taken.size(), 3u);
+    for (const std::wstring& path : taken) {
+        EXPECT_EQ(files.Contents(path), "taken");
+        EXPECT_TRUE(path.starts_with(std::wstring(kPath) + L".")) << "in the target's folder";
+    }
+    EXPECT_EQ(files.removed, std::vector<std::wstring>{});
 }
 
 struct ViewCase {
@@ -238,7 +302,14 @@ TEST_P(SaveLogIncomplete, NeverReplacesAnEarlierLog) {
 
     const std::string received = std::string(kHeader) + (c.aborted ? "one" : "");
     EXPECT_EQ(files.Contents(kPath), c.oldLog ? "old" : received) << c.name;
-    EXPECT_FALSE(files.Exists(kPart)) << c.name;
+    // Where the earlier log is kept, the activity log says so; no box tells it.
+    EXPECT_EQ(LogSays(L"Log incomplete, the earlier file was kept: /home/operator/cycles.txt\r\n"),
+              c.oldLog)
+        << c.name;
+    // No box but the overwrite question and the download's own (the abort question, or the
+    // corrupted transmission).
+    EXPECT_EQ(host.boxes.size(), c.oldLog ? 2u : 1u) << c.name;
+    EXPECT_EQ(OtherFiles(), std::vector<std::wstring>{}) << c.name;
     ExpectWindowRestored();
 }
 

@@ -18,7 +18,6 @@
 #include "Fixture.h"
 #include "commands/Catalogue.h"
 #include "cyclelog/LogHeader.h"
-#include "cyclelog/StagedLogFile.h"
 #include "resources/DialogTemplate.h"
 
 #if defined(__GLIBC__) || defined(_WIN32)
@@ -251,8 +250,8 @@ class SoakTest : public DialogTest {
         const std::string expected = ExpectedLog();
         if (save) {
             ++figures.savedLogs;
-            ASSERT_FALSE(files.Exists(cyclelog::StagedLogFile::TemporaryPath(kLogPath)));
             ASSERT_TRUE(files.Exists(kLogPath));
+            ASSERT_EQ(files.files.size(), 1u) << "no staging file stays behind";
             const std::string saved = files.Contents(kLogPath);
             if (cutShort && !before.empty()) {
                 // An incomplete log never takes the place of the log saved there before.

@@ -39,7 +39,7 @@ class PosixOutputFile final : public platform::IOutputFile {
         return ::fsync(m_fd.Get()) == 0 || errno == EINVAL;
     }
 
-    bool Close() override { return m_fd.Reset(); }
+    bool Close() override { return m_fd.Valid() && m_fd.Reset(); }
 
   private:
     UniqueFd m_fd;
@@ -63,8 +63,26 @@ std::string ParentOf(const std::string& path) {
 bool PosixFileSystem::CanOpenForRead(const std::wstring& path) {
     UniqueFd fd(::open(WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd.Valid() || !IsRegularFile(fd.Get())) return false;
-    // A file another program holds with an exclusive lock is "in use".
-    return ::flock(fd.Get(), LOCK_SH | LOCK_NB) == 0;
+    // A file another program holds locked, shared or exclusive, is "in use", as a file open
+    // elsewhere is to an open without sharing.
+    return ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0;
+}
+
+PosixFileSystem::Claim PosixFileSystem::ClaimForReplace(const std::string& path) {
+    Claim claim;
+    claim.fd = UniqueFd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!claim.fd.Valid()) {
+        claim.state = errno == ENOENT ? ClaimState::kMissing : ClaimState::kRefused;
+        return claim;
+    }
+    const bool ours =
+        IsRegularFile(claim.fd.Get()) && ::flock(claim.fd.Get(), LOCK_EX | LOCK_NB) == 0;
+    claim.state = ours ? ClaimState::kHeld : ClaimState::kRefused;
+    return claim;
+}
+
+bool PosixFileSystem::CanReplace(const std::wstring& path) {
+    return ClaimForReplace(WideToUtf8(path)).state != ClaimState::kRefused;
 }
 
 std::unique_ptr<platform::IOutputFile> PosixFileSystem::Create(const std::wstring& path) {
@@ -78,12 +96,25 @@ std::unique_ptr<platform::IOutputFile> PosixFileSystem::Create(const std::wstrin
     return std::make_unique<PosixOutputFile>(std::move(fd));
 }
 
+std::unique_ptr<platform::IOutputFile> PosixFileSystem::CreateNew(const std::wstring& path) {
+    UniqueFd fd(::open(WideToUtf8(path).c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
+    if (!fd.Valid() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return nullptr;
+    return std::make_unique<PosixOutputFile>(std::move(fd));
+}
+
 bool PosixFileSystem::Remove(const std::wstring& path) {
-    return ::unlink(WideToUtf8(path).c_str()) == 0;
+    const std::string name = WideToUtf8(path);
+    const Claim claim = ClaimForReplace(name);
+    return claim.state == ClaimState::kHeld && ::unlink(name.c_str()) == 0;
 }
 
 bool PosixFileSystem::Replace(const std::wstring& from, const std::wstring& to) {
     const std::string target = WideToUtf8(to);
+    // The lock on the old file is held until the new one has taken its place, so no other
+    // program can take it in between.
+    const Claim claim = ClaimForReplace(target);
+    if (claim.state == ClaimState::kRefused) return false;
     if (::rename(WideToUtf8(from).c_str(), target.c_str()) != 0) return false;
     UniqueFd directory(::open(ParentOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.Valid()) ::fsync(directory.Get());

@@ -68,8 +68,14 @@ std::unique_ptr<platform::IHidDevice> PosixHidBus::Open(const std::wstring& devi
     const std::string node = NodeName(path);
     struct stat info {};
     const bool socket = ::stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+    // Opened without waiting (a node that is not what it seems must not hang the search),
+    // then put in blocking mode, as the device's transfers expect it.
     UniqueFd fd = socket ? ConnectSocket(path)
                          : UniqueFd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
+    if (fd.Valid()) {
+        const int flags = ::fcntl(fd.Get(), F_GETFL);
+        if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) fd.Reset();
+    }
     std::optional<std::string> uevent = ReadSmallFile(UeventPath(m_roots, node));
     if (!fd.Valid()) {
         const int error = errno;
@@ -82,7 +88,7 @@ std::unique_ptr<platform::IHidDevice> PosixHidBus::Open(const std::wstring& devi
         }
         return nullptr;
     }
-    return std::make_unique<PosixHidDevice>(std::move(fd), socket, std::move(uevent),
+    return std::make_unique<PosixHidDevice>(std::move(fd), std::move(uevent),
                                             ReadSmallFile(ReportDescriptorPath(m_roots, node)));
 }
 

@@ -1,7 +1,6 @@
 #include "PosixHidDevice.h"
 
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,9 +22,9 @@ constexpr std::size_t kScratchSize = 65536 + 1;
 
 }  // namespace
 
-PosixHidDevice::PosixHidDevice(UniqueFd fd, bool socket, std::optional<std::string> uevent,
+PosixHidDevice::PosixHidDevice(UniqueFd fd, std::optional<std::string> uevent,
                                std::optional<std::string> descriptor)
-    : m_fd(std::move(fd)), m_socket(socket), m_uevent(std::move(uevent)) {
+    : m_fd(std::make_shared<UniqueFd>(std::move(fd))), m_uevent(std::move(uevent)) {
     if (descriptor) {
         m_parsed = platform::ParseReportDescriptor(
             reinterpret_cast<const std::uint8_t*>(descriptor->data()), descriptor->size(),
@@ -34,9 +33,11 @@ PosixHidDevice::PosixHidDevice(UniqueFd fd, bool socket, std::optional<std::stri
 }
 
 long PosixHidDevice::ReceiveOne(std::uint8_t* buffer, std::size_t length) {
+    const WaitResult wait = WaitFor(m_fd->Get(), POLLIN, Deadline::In(0));
+    if (wait == WaitResult::kTimedOut) return kNoReport;
+    if (wait != WaitResult::kReady) return kGone;
     for (;;) {
-        const ssize_t got = m_socket ? ::recv(m_fd.Get(), buffer, length, MSG_DONTWAIT)
-                                     : ::read(m_fd.Get(), buffer, length);
+        const ssize_t got = ::read(m_fd->Get(), buffer, length);
         if (got > 0) return static_cast<long>(got);
         if (got == 0) return kGone;  // the other side closed
         if (errno == EINTR) continue;
@@ -61,23 +62,12 @@ bool PosixHidDevice::PurgeInput() {
 std::size_t PosixHidDevice::Write(const std::uint8_t* data, std::size_t length,
                                   std::uint32_t pendingWaitMs) {
     if (m_gone || length == 0) return 0;
-    const Deadline deadline = Deadline::In(pendingWaitMs);
-    for (;;) {
-        const WaitResult wait = WaitFor(m_fd.Get(), POLLOUT, deadline);
-        if (wait == WaitResult::kTimedOut) return 0;
-        if (wait != WaitResult::kReady) {
-            m_gone = true;
-            return 0;
-        }
-        // One report per write; MSG_NOSIGNAL keeps a vanished peer from killing the program.
-        const ssize_t written = m_socket
-                                    ? ::send(m_fd.Get(), data, length, MSG_DONTWAIT | MSG_NOSIGNAL)
-                                    : ::write(m_fd.Get(), data, length);
-        if (written >= 0) return static_cast<std::size_t>(written);
-        if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-        m_gone = true;
-        return 0;
-    }
+    if (!m_writer) m_writer = std::make_unique<ReportWriter>(m_fd);
+    // One report per write. A write still running when the wait ends fails: the caller closes
+    // the link, as after any failed write.
+    const long written = m_writer->Write(data, length, pendingWaitMs);
+    if (written == ReportWriter::kFailed) m_gone = true;
+    return written < 0 ? 0 : static_cast<std::size_t>(written);
 }
 
 std::size_t PosixHidDevice::Read(std::uint8_t* buffer, std::size_t length,
@@ -88,7 +78,7 @@ std::size_t PosixHidDevice::Read(std::uint8_t* buffer, std::size_t length,
     const std::size_t idByte = m_lengths.numbered ? 0 : 1;
     if (length <= idByte) return 0;
     for (;;) {
-        const WaitResult wait = WaitFor(m_fd.Get(), POLLIN, deadline);
+        const WaitResult wait = WaitFor(m_fd->Get(), POLLIN, deadline);
         if (wait == WaitResult::kTimedOut) return 0;
         if (wait != WaitResult::kReady) {
             m_gone = true;

@@ -1,11 +1,16 @@
-// One open hidraw node (or a socket standing in for one). Reads and writes carry the report
-// ID byte first, as on Windows: for a device that numbers no reports the ID 0 is added to each
-// report read, and hidraw drops it from each report written.
+// One open hidraw node (or a socket standing in for one: the same read(2) and write(2) serve
+// both). Reads and writes carry the report ID byte first, as on Windows: for a device that
+// numbers no reports the ID 0 is added to each report read, and hidraw drops it from each
+// report written. The descriptor is in blocking mode, as hidraw's writes are whatever its
+// mode: a read is made only once poll() has seen a report, and writes are bounded by the
+// report writer's wait.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "ReportWriter.h"
 #include "UniqueFd.h"
 #include "platform/Devices.h"
 #include "platform/HidReportDescriptor.h"
@@ -15,7 +20,7 @@ namespace posix {
 class PosixHidDevice final : public platform::IHidDevice {
   public:
     // `uevent` and `descriptor` are the HID device's sysfs texts (empty when unreadable).
-    PosixHidDevice(UniqueFd fd, bool socket, std::optional<std::string> uevent,
+    PosixHidDevice(UniqueFd fd, std::optional<std::string> uevent,
                    std::optional<std::string> descriptor);
 
     bool PurgeInput() override;
@@ -23,7 +28,9 @@ class PosixHidDevice final : public platform::IHidDevice {
                       std::uint32_t pendingWaitMs) override;
     std::size_t Read(std::uint8_t* buffer, std::size_t length,
                      std::uint32_t pendingWaitMs) override;
-    void CancelIo() override {}  // transfers end before Read and Write return
+    // Reads end before Read returns; a write given up goes on in the writer, which keeps the
+    // descriptor open until it ends.
+    void CancelIo() override {}
 
     bool GetAttributes(platform::HidAttributes& attributes) override;
     bool GetPreparsedData(platform::HidPreparsedData& data) override;
@@ -35,8 +42,8 @@ class PosixHidDevice final : public platform::IHidDevice {
     // is gone.
     long ReceiveOne(std::uint8_t* buffer, std::size_t length);
 
-    UniqueFd m_fd;
-    bool m_socket;
+    std::shared_ptr<UniqueFd> m_fd;
+    std::unique_ptr<ReportWriter> m_writer;  // made with the first write
     bool m_gone = false;
     std::optional<std::string> m_uevent;
     bool m_parsed = false;

@@ -47,21 +47,35 @@ bool MemoryFileSystem::CanOpenForRead(const std::wstring& path) {
     return Exists(path) && locked.count(path) == 0;
 }
 
+bool MemoryFileSystem::CanReplace(const std::wstring& path) {
+    return !Exists(path) || (locked.count(path) == 0 && readOnly.count(path) == 0);
+}
+
 std::unique_ptr<platform::IOutputFile> MemoryFileSystem::Create(const std::wstring& path) {
-    if (locked.count(path) != 0 || uncreatable.count(path) != 0) return nullptr;
+    if (uncreatable.count(path) != 0 || (Exists(path) && !CanReplace(path))) return nullptr;
     files[path].clear();
     return std::make_unique<MemoryFile>(*this, path);
 }
 
+std::unique_ptr<platform::IOutputFile> MemoryFileSystem::CreateNew(const std::wstring& path) {
+    if (takenNames > 0) {
+        --takenNames;
+        files[path] = {'t', 'a', 'k', 'e', 'n'};
+    }
+    if (Exists(path) || uncreatable.count(path) != 0) return nullptr;
+    return Create(path);
+}
+
 bool MemoryFileSystem::Remove(const std::wstring& path) {
-    if (locked.count(path) != 0) return false;
+    if (!Exists(path) || !CanReplace(path)) return false;
     removed.push_back(path);
-    return files.erase(path) != 0;
+    files.erase(path);
+    return true;
 }
 
 bool MemoryFileSystem::Replace(const std::wstring& from, const std::wstring& to) {
     auto it = files.find(from);
-    if (it == files.end() || locked.count(to) != 0) return false;
+    if (it == files.end() || !CanReplace(to)) return false;
     files[to] = std::move(it->second);
     files.erase(from);
     return true;

@@ -40,6 +40,13 @@ class OutputFile final : public platform::IOutputFile {
     UniqueHandle m_file;
 };
 
+// Windows refuses to write or replace a read-only file; said here as well, so that the rule
+// holds where the file system underneath would let the caller write anyway (Wine run as root).
+bool IsReadOnly(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 }  // namespace
 
 bool Win32FileSystem::CanOpenForRead(const std::wstring& path) {
@@ -48,8 +55,23 @@ bool Win32FileSystem::CanOpenForRead(const std::wstring& path) {
     return file.IsValid();
 }
 
+bool Win32FileSystem::CanReplace(const std::wstring& path) {
+    if (IsReadOnly(path)) return false;
+    UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.IsValid() || ::GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
 std::unique_ptr<platform::IOutputFile> Win32FileSystem::Create(const std::wstring& path) {
+    if (IsReadOnly(path)) return nullptr;
     UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsValid()) return nullptr;
+    return std::make_unique<OutputFile>(std::move(file));
+}
+
+std::unique_ptr<platform::IOutputFile> Win32FileSystem::CreateNew(const std::wstring& path) {
+    UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid()) return nullptr;
     return std::make_unique<OutputFile>(std::move(file));
@@ -60,6 +82,7 @@ bool Win32FileSystem::Remove(const std::wstring& path) {
 }
 
 bool Win32FileSystem::Replace(const std::wstring& from, const std::wstring& to) {
+    if (IsReadOnly(to)) return false;
     return ::MoveFileExW(from.c_str(), to.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }

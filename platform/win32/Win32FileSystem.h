@@ -8,7 +8,9 @@ namespace win32 {
 class Win32FileSystem final : public platform::IFileSystem {
   public:
     bool CanOpenForRead(const std::wstring& path) override;
+    bool CanReplace(const std::wstring& path) override;
     std::unique_ptr<platform::IOutputFile> Create(const std::wstring& path) override;
+    std::unique_ptr<platform::IOutputFile> CreateNew(const std::wstring& path) override;
     bool Remove(const std::wstring& path) override;
     bool Replace(const std::wstring& from, const std::wstring& to) override;
 };
