@@ -98,9 +98,11 @@ for dll in $imports; do
 done
 
 echo "== No test driver in QuiveltaUSB.exe"
-# Its option and its files, in the program's UTF-16 strings or in 8-bit ones.
+# Its option, its class names (type information), its files and its messages, in the program's
+# UTF-16 strings or in 8-bit ones.
 driver=$( (x86_64-w64-mingw32-strings -a -el "$exe"; x86_64-w64-mingw32-strings -a "$exe") |
-    grep -i -e 'selftest' -e '\.release$' || true)
+    grep -i -e 'selftest' -e '\.release$' -e '\.done$' -e '\.failed$' \
+        -e 'no cleaner log was saved' -e 'cannot write the report' || true)
 if [ -n "$driver" ]; then
     echo "QuiveltaUSB.exe carries test driver strings:"
     echo "$driver" | sed 's/^/   /'

@@ -1,5 +1,6 @@
 #include "win32/Program.h"
 
+#include <memory>
 #include <vector>
 
 #include "app/QuiveltaUSBApp.h"
@@ -29,13 +30,17 @@ std::wstring ModulePath() {
 }  // namespace
 
 void RunProgram(HINSTANCE instance, const std::wstring& arguments,
-                const CompanionFactory& companion) {
+                const CompanionFactory& companion, const WindowHostFactory& windowHost) {
     Win32Clock clock;
     Win32SerialPorts serialPorts;
     Win32HidBus hidBus;
     Win32FileSystem files;
     Win32TextCodec codec;
-    Win32WindowHost host(instance, ProgramTitle(ModulePath()));
+    const std::wstring title = ProgramTitle(ModulePath());
+    const std::unique_ptr<Win32WindowHost> hostOwner =
+        windowHost ? windowHost(instance, title)
+                   : std::make_unique<Win32WindowHost>(instance, title);
+    Win32WindowHost& host = *hostOwner;
     platform::Platform platform{host, clock, serialPorts, hidBus, files, codec};
 
     Win32Shell shell(host);

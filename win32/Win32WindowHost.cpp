@@ -6,6 +6,7 @@
 #include <commdlg.h>
 #include <richedit.h>
 
+#include <utility>
 #include <vector>
 
 #include "resources/DialogTemplate.h"
@@ -278,11 +279,6 @@ int Win32WindowHost::ShowMessageBox(const std::wstring& text, unsigned type) {
 
 platform::SaveDialogOutcome Win32WindowHost::SaveFileDialog(
     const platform::SaveDialogRequest& request, std::wstring& chosenPath) {
-    if (m_savePathAnswer) {
-        chosenPath = *m_savePathAnswer;
-        m_savePathAnswer.reset();
-        return platform::SaveDialogOutcome::kOk;
-    }
     std::vector<wchar_t> file(kPathBufferChars, L'\0');
     CopyTerminated(file.data(), file.size(), request.initialName);
     const std::wstring filter = DialogFilter(request.filter);

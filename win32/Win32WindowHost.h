@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +11,7 @@
 
 namespace win32 {
 
-class Win32WindowHost final : public platform::IWindowHost {
+class Win32WindowHost : public platform::IWindowHost {
   public:
     // `title` heads every message box.
     Win32WindowHost(HINSTANCE instance, std::wstring title);
@@ -40,9 +39,6 @@ class Win32WindowHost final : public platform::IWindowHost {
     bool PumpMessage();
     // Idle processing: called with 0, 1, 2, ... while it returns true.
     bool OnIdle(long count);
-
-    // The next save dialog is answered with `path` without being shown (test automation).
-    void AnswerNextSaveDialog(std::wstring path) { m_savePathAnswer = std::move(path); }
 
     // IWindowHost
     bool HasControl(int id) const override;
@@ -101,7 +97,6 @@ class Win32WindowHost final : public platform::IWindowHost {
     int m_endResult = 0;
     int m_waitDepth = 0;
     HCURSOR m_cursorBeforeWait = nullptr;
-    std::optional<std::wstring> m_savePathAnswer;
 };
 
 }  // namespace win32

@@ -86,9 +86,9 @@ bool SelfTestDriver::OnTimer(UINT_PTR id) {
 }
 
 void SelfTestDriver::SaveLog() {
-    // The download pumps messages; the driver stays out of it until the click returns.
+    // The download pumps messages; the driver stays out of it until the click returns. The save
+    // dialog answers with the log file (see SelfTestWindowHost).
     ::KillTimer(m_host.Window(), kTimerId);
-    m_host.AnswerNextSaveDialog(m_options.logFile);
     HWND button = ::GetDlgItem(m_host.Window(), ids::kSaveLog);
     ::SendMessageW(m_host.Window(), WM_COMMAND, MAKEWPARAM(ids::kSaveLog, BN_CLICKED),
                    reinterpret_cast<LPARAM>(button));

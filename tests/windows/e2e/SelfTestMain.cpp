@@ -6,8 +6,11 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "SelfTest.h"
+#include "SelfTestWindowHost.h"
 #include "win32/Program.h"
 
 namespace {
@@ -27,10 +30,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR arguments, int) {
     std::optional<win32::SelfTestOptions> options = SelfTestRequest();
     if (!options) return 3;  // the driver needs its port and log file
     std::unique_ptr<win32::SelfTestDriver> driver;
-    win32::RunProgram(instance, arguments != nullptr ? arguments : L"",
-                      [&](win32::Win32WindowHost& host) {
-                          driver = std::make_unique<win32::SelfTestDriver>(host, *options);
-                          return driver.get();
-                      });
+    win32::RunProgram(
+        instance, arguments != nullptr ? arguments : L"",
+        [&](win32::Win32WindowHost& host) {
+            driver = std::make_unique<win32::SelfTestDriver>(host, *options);
+            return driver.get();
+        },
+        [&](HINSTANCE programInstance,
+            std::wstring title) -> std::unique_ptr<win32::Win32WindowHost> {
+            return std::make_unique<win32::SelfTestWindowHost>(programInstance, std::move(title),
+                                                               options->logFile);
+        });
     return driver ? driver->ExitCode() : 1;
 }
