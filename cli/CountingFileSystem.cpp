@@ -24,10 +24,18 @@ class CountingFile final : public platform::IOutputFile {
 
 }  // namespace
 
-std::unique_ptr<platform::IOutputFile> CountingFileSystem::Create(const std::wstring& path) {
-    std::unique_ptr<platform::IOutputFile> file = m_files.Create(path);
+std::unique_ptr<platform::IOutputFile> CountingFileSystem::Counted(
+    std::unique_ptr<platform::IOutputFile> file) {
     if (!file) return nullptr;
     return std::make_unique<CountingFile>(std::move(file), m_written);
+}
+
+std::unique_ptr<platform::IOutputFile> CountingFileSystem::Create(const std::wstring& path) {
+    return Counted(m_files.Create(path));
+}
+
+std::unique_ptr<platform::IOutputFile> CountingFileSystem::CreateNew(const std::wstring& path) {
+    return Counted(m_files.CreateNew(path));
 }
 
 }  // namespace cli

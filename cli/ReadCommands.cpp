@@ -114,17 +114,14 @@ int SettingsExportCommand(Context& ctx, const std::wstring& path, bool force) {
     Session& session = ctx.Open();
     const std::string text = WriteSettingsFile(ReadSettings(session));
 
-    // Written beside the target and put in its place only when whole.
-    const std::wstring temporary = cyclelog::StagedLogFile::TemporaryPath(path);
-    std::unique_ptr<platform::IOutputFile> file = ctx.files.Create(temporary);
-    bool written = file != nullptr;
-    if (file) {
-        written = file->Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-        written = file->Flush() && written;
-        written = file->Close() && written;
-        file.reset();
-        written = written && ctx.files.Replace(temporary, path);
-        if (!written) ctx.files.Remove(temporary);
+    // Staged beside the target and put in its place only when whole, by the rules of a saved log.
+    cyclelog::StagedLogFile file(ctx.files, path);
+    bool written = file.Open();
+    if (written) {
+        written = file.Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        written = file.Flush() && written;
+        written = file.Close() && written;
+        written = file.Commit(true) == cyclelog::StagedLogFile::Outcome::kSaved;
     }
     if (!written) throw Failure{status::kFile, "cannot write " + ToUtf8(path)};
     return status::kDone;

@@ -52,7 +52,7 @@ TEST_F(LogCommandTest, CtrlCAbortsAndKeepsTheEarlierFile) {
     EXPECT_EQ(console.err,
               "quivelta: log save: interrupted after 2 records; cycles.txt is kept as it was\n");
     EXPECT_EQ(files.Contents(L"cycles.txt"), "old log");
-    EXPECT_FALSE(files.Exists(L"cycles.txt.part"));
+    EXPECT_EQ(files.files.size(), 1u) << "no staging file stays behind";
     // No request for the third record was sent.
     for (const auto& command : cleaner.received) {
         if (command.code == 0x0A) {
@@ -72,10 +72,10 @@ TEST_F(LogCommandTest, LostLinkKeepsTheEarlierFile) {
 }
 
 TEST_F(LogCommandTest, UnwritableFileExitsThree) {
-    files.uncreatable.insert(L"cycles.txt.part");
+    files.takenNames = 1000;  // no staging file can be had
     EXPECT_EQ(Run({"log", "save", "cycles.txt"}), 3);
     EXPECT_EQ(console.err, "quivelta: log save: Failed to open file, log was not saved\n");
-    files.uncreatable.clear();
+    files.takenNames = 0;
     files.spaceLeft = 100;
     EXPECT_EQ(Run({"log", "save", "cycles.txt"}), 3);
     EXPECT_FALSE(files.Exists(L"cycles.txt"));

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -252,7 +253,9 @@ TEST_P(ProcessTest, CtrlCAbortsTheDownloadAndKeepsTheEarlierFile) {
     EXPECT_EQ(run.Wait(), 130);
     EXPECT_NE(run.Err().find("interrupted after"), std::string::npos) << run.Err();
     EXPECT_EQ(Contents(file), "earlier log");
-    EXPECT_FALSE(std::ifstream(file + ".part").good());
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        EXPECT_NE(entry.path().extension(), ".part") << "staging file left: " << entry.path();
+    }
 }
 
 TEST_P(ProcessTest, CleanerGoneMidDownloadKeepsTheEarlierFile) {

@@ -45,7 +45,7 @@ TEST_F(CliTest, ExportKeepsAnExistingFileWithoutForce) {
     EXPECT_TRUE(cleaner.received.empty());
     EXPECT_EQ(Run({"settings", "export", "s.json", "--force"}), 0);
     EXPECT_NE(files.Contents(L"s.json"), "mine");
-    files.uncreatable.insert(L"t.json.part");
+    files.takenNames = 1000;  // no staging file can be had
     EXPECT_EQ(Run({"settings", "export", "t.json"}), 3);
     EXPECT_FALSE(files.Exists(L"t.json"));
 }
