@@ -7,17 +7,15 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "platform/Clock.h"
-#include "platform/WindowHost.h"
+#include "platform/MemoryWindowHost.h"
 #include "window/Messages.h"
 
 namespace cli {
 
-class ConsoleHost final : public platform::IWindowHost {
+class ConsoleHost final : public platform::MemoryWindowHost {
   public:
     explicit ConsoleHost(platform::IClock& clock);
 
@@ -37,8 +35,6 @@ class ConsoleHost final : public platform::IWindowHost {
     // Key states the dialog reads (Shift for the shifted "<").
     bool shiftDown = false;
 
-    // Waits on the clock for the earliest timer and fires it; false when no timer runs.
-    bool FireNext();
     // Delivers a click on a control.
     void Click(int id);
 
@@ -47,41 +43,10 @@ class ConsoleHost final : public platform::IWindowHost {
     int WaitCursors() const { return m_waitCursors; }
 
     // IWindowHost
-    bool HasControl(int id) const override { return m_controls.count(id) != 0; }
-    std::wstring GetText(int id) const override;
-    void SetText(int id, const std::wstring& text) override;
-    void Enable(int id, bool enabled) override;
-    void Show(int id, bool visible) override;
-    int GetCheck(int id) const override;
-    void SetCheck(int id, int state) override;
-    std::wstring GetComboSelection(int id) const override;
-    bool SelectComboItem(int id, const std::wstring& prefix) override;
     void SetFocus(int id) override { m_focus = id; }
-    void SetSelection(int, int, int) override {}
-    void AppendAtEnd(int id, const std::wstring& text) override;
-    void UpdateNow(int) override {}
-    platform::Size GetClientSize(int) const override { return {200, 40}; }
-    void SetDefaultCharFormat(int, const platform::CharFormat&) override {}
-    void SetBackgroundColour(int, platform::Rgb) override {}
-    bool SetButtonBitmap(int, int) override { return true; }
-    bool HasSystemMenu() const override { return false; }
-    void AppendSystemMenuSeparator() override {}
-    void AppendSystemMenuItem(unsigned, const std::wstring&) override {}
-    std::wstring LoadStringResource(int) const override { return {}; }
-    void SetIcons(int) override {}
-    void SetClientHeight(int) override {}
-    bool IsIconic() const override { return false; }
-    platform::Size GetWindowClientSize() const override { return {600, 400}; }
-    platform::Size GetSystemIconSize() const override { return {32, 32}; }
-    void EraseIconBackground() override {}
-    void DrawIcon(int, int) override {}
-    void ShowAboutBox() override {}
-    void EndDialog(int) override {}
     int ShowMessageBox(const std::wstring& text, unsigned type) override;
     platform::SaveDialogOutcome SaveFileDialog(const platform::SaveDialogRequest& request,
                                                std::wstring& chosenPath) override;
-    void SetTimer(unsigned id, unsigned periodMs) override;
-    void KillTimer(unsigned id) override { m_timers.erase(id); }
     std::int16_t GetKeyState(int virtualKey) const override;
     bool PumpMessages() override;
     void BeginWaitCursor() override { ++m_waitCursors; }
@@ -90,23 +55,10 @@ class ConsoleHost final : public platform::IWindowHost {
     void Beep(unsigned frequencyHz, unsigned durationMs) override;
 
   private:
-    struct Control {
-        std::wstring text;
-        bool enabled = true;
-        bool visible = true;
-        int check = 0;
-        int selectedItem = -1;
-        bool combo = false;
-    };
-    struct Timer {
-        unsigned period = 0;
-        std::uint32_t due = 0;
-    };
+    void OnTimer(unsigned id) override;
+    void OnTextSet(int id, const std::wstring& text) override;
+    void OnTextAppended(int id, const std::wstring& text) override;
 
-    platform::IClock& m_clock;
-    std::map<int, Control> m_controls;
-    std::map<unsigned, Timer> m_timers;
-    std::vector<std::wstring> m_comboItems;
     int m_focus = 0;
     int m_messageBeeps = 0;
     int m_waitCursors = 0;

@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Utf8.h"
+
 namespace cli {
 
-std::string ToUtf8(std::wstring_view text);
+using platform::ToUtf8;
 // Bytes that are not UTF-8 become U+FFFD.
 std::wstring FromUtf8(std::string_view text);
 

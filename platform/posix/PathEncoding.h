@@ -1,4 +1,5 @@
-// File names: the program keeps wide text, the kernel takes bytes. Names are UTF-8.
+// File names: the program keeps wide text, the kernel takes bytes. Names are UTF-8
+// (platform::ToUtf8 writes them).
 #pragma once
 
 #include <string>
@@ -6,7 +7,6 @@
 
 namespace posix {
 
-std::string WideToUtf8(std::wstring_view text);
 // Bytes that are not UTF-8 become U+FFFD.
 std::wstring Utf8ToWide(std::string_view text);
 

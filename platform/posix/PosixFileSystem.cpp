@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <string>
 
-#include "PathEncoding.h"
 #include "UniqueFd.h"
+#include "platform/Utf8.h"
 
 namespace posix {
 
@@ -61,7 +61,8 @@ std::string ParentOf(const std::string& path) {
 }  // namespace
 
 bool PosixFileSystem::CanOpenForRead(const std::wstring& path) {
-    UniqueFd fd(::open(WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    UniqueFd fd(
+        ::open(platform::ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd.Valid() || !IsRegularFile(fd.Get())) return false;
     // A file another program holds locked, shared or exclusive, is "in use", as a file open
     // elsewhere is to an open without sharing.
@@ -82,13 +83,13 @@ PosixFileSystem::Claim PosixFileSystem::ClaimForReplace(const std::string& path)
 }
 
 bool PosixFileSystem::CanReplace(const std::wstring& path) {
-    return ClaimForReplace(WideToUtf8(path)).state != ClaimState::kRefused;
+    return ClaimForReplace(platform::ToUtf8(path)).state != ClaimState::kRefused;
 }
 
 std::unique_ptr<platform::IOutputFile> PosixFileSystem::Create(const std::wstring& path) {
     // Truncate only once the lock is ours, so a file in use elsewhere is left whole. Opening
     // without blocking keeps a pipe chosen by mistake from hanging the window.
-    UniqueFd fd(::open(WideToUtf8(path).c_str(),
+    UniqueFd fd(::open(platform::ToUtf8(path).c_str(),
                        O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
     if (!fd.Valid() || !IsRegularFile(fd.Get())) return nullptr;
     if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return nullptr;
@@ -97,25 +98,25 @@ std::unique_ptr<platform::IOutputFile> PosixFileSystem::Create(const std::wstrin
 }
 
 std::unique_ptr<platform::IOutputFile> PosixFileSystem::CreateNew(const std::wstring& path) {
-    UniqueFd fd(::open(WideToUtf8(path).c_str(),
+    UniqueFd fd(::open(platform::ToUtf8(path).c_str(),
                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
     if (!fd.Valid() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return nullptr;
     return std::make_unique<PosixOutputFile>(std::move(fd));
 }
 
 bool PosixFileSystem::Remove(const std::wstring& path) {
-    const std::string name = WideToUtf8(path);
+    const std::string name = platform::ToUtf8(path);
     const Claim claim = ClaimForReplace(name);
     return claim.state == ClaimState::kHeld && ::unlink(name.c_str()) == 0;
 }
 
 bool PosixFileSystem::Replace(const std::wstring& from, const std::wstring& to) {
-    const std::string target = WideToUtf8(to);
+    const std::string target = platform::ToUtf8(to);
     // The lock on the old file is held until the new one has taken its place, so no other
     // program can take it in between.
     const Claim claim = ClaimForReplace(target);
     if (claim.state == ClaimState::kRefused) return false;
-    if (::rename(WideToUtf8(from).c_str(), target.c_str()) != 0) return false;
+    if (::rename(platform::ToUtf8(from).c_str(), target.c_str()) != 0) return false;
     UniqueFd directory(::open(ParentOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.Valid()) ::fsync(directory.Get());
     return true;

@@ -10,6 +10,7 @@
 
 #include "PathEncoding.h"
 #include "PosixHidDevice.h"
+#include "platform/Utf8.h"
 
 namespace posix {
 
@@ -64,7 +65,7 @@ void PosixHidBus::CloseInterfaceSet() {
 }
 
 std::unique_ptr<platform::IHidDevice> PosixHidBus::Open(const std::wstring& devicePath, bool) {
-    const std::string path = WideToUtf8(devicePath);
+    const std::string path = platform::ToUtf8(devicePath);
     const std::string node = NodeName(path);
     struct stat info {};
     const bool socket = ::stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
