@@ -106,8 +106,11 @@ TEST_F(SaveLogHeldFileTest, HeldBeforeTheSaveNothingIsFetched) {
 
 TEST_F(SaveLogHeldFileTest, TakenDuringTheDownloadIsNotReplaced) {
     std::unique_ptr<LockHolder> holder;
+    // The connection ends with this scope, before `holder` goes: the window still sets its
+    // display while it closes in TearDown.
+    QObject scope;
     auto* display = qobject_cast<QTextEdit*>(host->Widget(ids::kDisplay));
-    QObject::connect(display, &QTextEdit::textChanged, [&] {
+    QObject::connect(display, &QTextEdit::textChanged, &scope, [&] {
         if (!holder && DisplayText().startsWith(QStringLiteral("Fetching  1"))) {
             holder = std::make_unique<LockHolder>(savePath);
         }
