@@ -15,6 +15,11 @@ stage() {
 scripts/deps.sh
 jobs=$(nproc)
 
+# The presets compile the same sources many times over (debug, sanitizers, release, bench, two
+# Windows builds); ccache serves the repeats, here and across clones of the repository.
+export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
+
 for preset in debug asan; do
     stage "$preset build"
     cmake --preset "$preset" >/dev/null
