@@ -2,6 +2,7 @@
 
 #include "Utf8.h"
 #include "app/Settings.h"
+#include "commands/Payloads.h"
 #include "window/ControlIds.h"
 
 namespace cli {
@@ -143,6 +144,16 @@ void Session::RequireRead(ReadStep step) {
         CheckInterrupt();
         (m_dlg.get()->*read.operation)();
         m_readOk[n] = m_dlg->IsLinkOpen() && m_dlg->m_nTimeouts == 0;
+    }
+}
+
+std::uint32_t Session::ReadNumber(std::uint16_t word, std::uint16_t n, const std::string& step) {
+    std::array<std::uint8_t, 4> bytes{};
+    for (;;) {
+        CheckLink(step);
+        if (m_dlg->m_nTimeouts > kMaxTimeouts) FailLink(step);
+        CheckInterrupt();
+        if (m_dlg->Query(word, n, bytes.data())) return commands::ReadLe(bytes);
     }
 }
 

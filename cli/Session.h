@@ -52,6 +52,9 @@ class Session {
     // Makes sure the given read steps got a valid reply, asking again for those that did not.
     void RequireReads(std::initializer_list<ReadStep> steps);
     void RequireAllSettings();
+    // The value of an N-byte numeric reply to `word` as the cleaner sent it, asked again until
+    // a reply is valid; `step` names it in a failure.
+    std::uint32_t ReadNumber(std::uint16_t word, std::uint16_t n, const std::string& step);
     // The nine settings count as not read: the next RequireAllSettings reads them again.
     void ForgetSettingReads();
 

@@ -1,8 +1,11 @@
 #include "SettingsFile.h"
 
 #include <nlohmann/json.hpp>
+#include <set>
+#include <vector>
 
 #include "Utf8.h"
+#include "WholeNumber.h"
 
 namespace cli {
 
@@ -33,20 +36,32 @@ std::string WriteSettingsFile(const SettingsFile& file) {
     return json.dump(2) + "\n";
 }
 
-std::optional<SettingsFile> ReadSettingsFile(std::string_view text, std::string& error) {
-    const Json json = Json::parse(text, nullptr, false);
-    if (json.is_discarded()) {
-        error = "not a JSON file";
+std::optional<SettingsFile> ReadSettingsFile(std::string_view text, Failure& refusal) {
+    // The parser keeps the last of two equal keys; the callback sees each key as it comes and
+    // remembers the first one given twice in the same object.
+    std::vector<std::set<std::string>> objects;
+    std::string twice;
+    const Json::parser_callback_t noteKeys = [&](int, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::object_start) objects.emplace_back();
+        if (event == Json::parse_event_t::object_end && !objects.empty()) objects.pop_back();
+        if (event == Json::parse_event_t::key && !objects.empty() && twice.empty() &&
+            !objects.back().insert(parsed.get<std::string>()).second) {
+            twice = parsed.get<std::string>();
+        }
+        return true;
+    };
+    const Json json = Json::parse(text, noteKeys, false);
+    const auto fail = [&refusal](int status, std::string message) {
+        refusal = Failure{status, std::move(message)};
         return std::nullopt;
-    }
-    if (!json.is_object()) {
-        error = "not a settings file (no JSON object)";
-        return std::nullopt;
-    }
+    };
+    if (json.is_discarded()) return fail(status::kFile, "not a JSON file");
+    if (!json.is_object()) return fail(status::kFile, "not a settings file (no JSON object)");
+    if (!twice.empty()) return fail(status::kUsage, "\"" + twice + "\" is given twice");
     const auto format = json.find(kFormatKey);
     if (format == json.end() || !format->is_string() || *format != kSettingsFormat) {
-        error = "not a settings file (\"format\" is not \"" + std::string(kSettingsFormat) + "\")";
-        return std::nullopt;
+        return fail(status::kFile, "not a settings file (\"format\" is not \"" +
+                                       std::string(kSettingsFormat) + "\")");
     }
 
     SettingsFile file;
@@ -61,26 +76,26 @@ std::optional<SettingsFile> ReadSettingsFile(std::string_view text, std::string&
             continue;
         }
         const std::size_t index = FindSettingKey(key);
-        if (index == kSettingCount) {
-            error = "unknown key \"" + key + "\"";
-            return std::nullopt;
-        }
+        if (index == kSettingCount) return fail(status::kFile, "unknown key \"" + key + "\"");
         seen[index] = true;
-        if (value.is_string()) {
+        if (kSettingKeys[index].isText) {
+            if (!value.is_string()) return fail(status::kUsage, "\"" + key + "\" must be a text");
             file.texts[index] = FromUtf8(value.get<std::string>());
-        } else if (value.is_number() && !kSettingKeys[index].isText) {
-            // The number as it would be typed; the form takes it by its own rules.
-            file.texts[index] = FromUtf8(value.dump());
-        } else {
-            error =
-                "\"" + key + "\" must be " + (kSettingKeys[index].isText ? "a text" : "a number");
-            return std::nullopt;
+            continue;
         }
+        // Only a JSON integer is a number here: 85.9 or 1e3 is not rounded, and a number too
+        // large for an integer (which the parser keeps as a float) is not taken as another.
+        const std::optional<std::int64_t> number =
+            value.is_number_integer() ? ParseWholeNumber(value.dump()) : std::nullopt;
+        if (!number) {
+            return fail(status::kUsage, "\"" + key + "\" must be a whole number" +
+                                            (value.is_number() ? ", not " + value.dump() : ""));
+        }
+        file.texts[index] = std::to_wstring(*number);
     }
     for (std::size_t i = 0; i < kSettingCount; ++i) {
         if (!seen[i]) {
-            error = "\"" + std::string(kSettingKeys[i].name) + "\" is missing";
-            return std::nullopt;
+            return fail(status::kFile, "\"" + std::string(kSettingKeys[i].name) + "\" is missing");
         }
     }
     return file;

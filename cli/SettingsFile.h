@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "Failure.h"
 #include "SettingKeys.h"
 
 namespace cli {
@@ -21,9 +22,11 @@ struct SettingsFile {
 
 // The file's text, from the form's texts; numbers are written as JSON integers.
 std::string WriteSettingsFile(const SettingsFile& file);
-// The settings of a file's text. Empty, with the reason in `error`, when the text is no
-// settings file: not JSON, not an object, another format, a setting missing, an unknown key,
-// or a value of a type that no box takes.
-std::optional<SettingsFile> ReadSettingsFile(std::string_view text, std::string& error);
+// The settings of a file's text. Empty, with the reason in `refusal`, when the text is no
+// settings file (status kFile: not JSON, not an object, another format, a setting missing, an
+// unknown key) or a value is refused (status kUsage: a key given twice, an ESN that is no
+// text, a number that is no JSON integer or does not fit in 64 bits). Numbers become their
+// decimal digits.
+std::optional<SettingsFile> ReadSettingsFile(std::string_view text, Failure& refusal);
 
 }  // namespace cli

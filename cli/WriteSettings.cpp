@@ -4,8 +4,11 @@
 #include <map>
 
 #include "Commands.h"
+#include "EsnBytes.h"
 #include "SettingsFile.h"
 #include "Utf8.h"
+#include "WholeNumber.h"
+#include "commands/Catalogue.h"
 #include "commands/DayNumber.h"
 #include "commands/Payloads.h"
 #include "window/ControlIds.h"
@@ -16,6 +19,35 @@ namespace {
 
 constexpr const wchar_t* kWriteQuestion =
     L"Write the nine settings to the cleaner and save them to flash?";
+
+constexpr std::size_t kEsn = 0;
+constexpr std::size_t kRunTime = 7;
+constexpr std::size_t kFirstDate = 8;
+
+[[noreturn]] void Refuse(const std::string& message) {
+    throw Failure{status::kUsage, message + "\nnothing was written"};
+}
+
+// The ESN's box text for the write-back (see EsnBytes.h); refused by name when the cleaner
+// cannot hold it.
+std::wstring EsnForBox(const std::wstring& esn, const platform::ITextCodec& codec) {
+    std::string error;
+    const std::optional<std::wstring> box = EsnBoxText(esn, codec, error);
+    if (!box) Refuse("esn: " + error);
+    return *box;
+}
+
+// A number as given: its decimal digits, or refused by name.
+std::wstring NumberText(std::string_view name, const std::string& given) {
+    const std::optional<std::int64_t> number = ParseWholeNumber(given);
+    if (!number) Refuse(std::string(name) + ": \"" + given + "\" is not a whole number in decimal");
+    return std::to_wstring(*number);
+}
+
+// The change list shows a text in quotes, so that blanks the cleaner pads it with are seen.
+std::string Shown(std::size_t key, const std::wstring& text) {
+    return kSettingKeys[key].isText ? "\"" + ToUtf8(text) + "\"" : ToUtf8(text);
+}
 
 SettingTexts BoxTexts(Session& session) {
     SettingTexts texts;
@@ -78,9 +110,44 @@ SettingTexts StoredTexts(const CQuiveltaUSBDlg& dlg, const platform::ITextCodec&
     return texts;
 }
 
-int WriteSettings(Context& ctx, Session& session, const SettingTexts& wanted, bool yes) {
+// The write-back writes all nine from the form. A setting the user did not give is written
+// back as the form shows it, so each must show the cleaner's value exactly; where it cannot,
+// the command refuses and names it rather than replace the value unasked.
+void RequireFaithfulForm(Session& session, const SettingTexts& old,
+                         const std::array<bool, kSettingCount>& given) {
+    using namespace commands;
+    std::string refusals;
+    const auto refuse = [&refusals](std::size_t key, const std::string& why) {
+        const std::string name(kSettingKeys[key].name);
+        refusals += (refusals.empty() ? "" : "\n") + name + ": " + why + "; give " + name +
+                    "=... to replace it";
+    };
+    if (!given[kEsn] && old[kEsn].size() != kEsnChars) {
+        refuse(kEsn, "the cleaner holds " + Shown(kEsn, old[kEsn]) + ", fewer than " +
+                         std::to_string(kEsnChars) + " characters before a zero byte");
+    }
+    if (!given[kRunTime]) {
+        const std::uint32_t seconds = session.ReadNumber(CMD_GET_RUN_TIME, 4, "read run time");
+        if (RunTimeToWire(RunTimeFromWire(seconds)) != seconds) {
+            refuse(kRunTime,
+                   "the cleaner holds " + std::to_string(seconds) + " seconds, not whole minutes");
+        }
+    }
+    if (!given[kFirstDate]) {
+        const auto day = static_cast<std::uint16_t>(
+            session.ReadNumber(CMD_GET_FIRST_DATE, 2, "read first-use date"));
+        if (!DayNumberToYymmdd(day)) {
+            refuse(kFirstDate, "the cleaner holds day number " + std::to_string(day) +
+                                   ", which the form cannot show as a date");
+        }
+    }
+    if (!refusals.empty()) Refuse(refusals);
+}
+
+int WriteSettings(Context& ctx, Session& session, SettingTexts wanted, bool yes) {
     CQuiveltaUSBDlg& dlg = session.Dlg();
     const SettingTexts old = BoxTexts(session);
+    wanted[kEsn] = EsnForBox(wanted[kEsn], ctx.platform.codec);
 
     const std::vector<std::string> refusals = JudgeByForm(session, old, wanted);
     if (!refusals.empty()) {
@@ -99,11 +166,16 @@ int WriteSettings(Context& ctx, Session& session, const SettingTexts& wanted, bo
         const std::wstring& shown = kSettingKeys[i].isText ? stored[i] : taken[i];
         if (shown == old[i] && stored[i] == old[i]) continue;
         changes +=
-            std::string(kSettingKeys[i].name) + ": " + ToUtf8(old[i]) + " -> " + ToUtf8(shown);
-        if (stored[i] != shown) changes += " (the cleaner keeps " + ToUtf8(stored[i]) + ")";
+            std::string(kSettingKeys[i].name) + ": " + Shown(i, old[i]) + " -> " + Shown(i, shown);
+        if (stored[i] != shown) changes += " (the cleaner keeps " + Shown(i, stored[i]) + ")";
         changes += "\n";
     }
-    ctx.Out(changes.empty() ? "no setting changes\n" : changes);
+    if (changes.empty()) {
+        // Nothing to write: the cleaner's flash is left alone.
+        ctx.Out("no setting changes\n");
+        return status::kDone;
+    }
+    ctx.Out(changes);
 
     if (!ctx.Confirm(kWriteQuestion, yes)) {
         throw Failure{status::kUsage, "not confirmed: nothing was written"};
@@ -130,9 +202,10 @@ int WriteSettings(Context& ctx, Session& session, const SettingTexts& wanted, bo
 int SettingsImportCommand(Context& ctx, const std::wstring& path, bool yes) {
     const std::optional<std::string> text = ctx.console.ReadFile(path);
     if (!text) throw Failure{status::kFile, "cannot read " + ToUtf8(path)};
-    std::string error;
-    const std::optional<SettingsFile> file = ReadSettingsFile(*text, error);
-    if (!file) throw Failure{status::kFile, ToUtf8(path) + ": " + error};
+    Failure refusal;
+    const std::optional<SettingsFile> file = ReadSettingsFile(*text, refusal);
+    if (!file) throw Failure{refusal.status, ToUtf8(path) + ": " + refusal.message};
+    EsnForBox(file->texts[kEsn], ctx.platform.codec);
     ctx.RequireConfirmable(yes, "settings import");
 
     Session& session = ctx.Open();
@@ -159,7 +232,15 @@ int SettingsSetCommand(Context& ctx, const std::vector<std::string>& assignments
             throw Failure{status::kUsage,
                           "unknown setting \"" + name + "\"; the settings are " + SettingKeyList()};
         }
-        if (!values.emplace(key, FromUtf8(assignment.substr(equals + 1))).second) {
+        const std::string value = assignment.substr(equals + 1);
+        std::wstring text;
+        if (kSettingKeys[key].isText) {
+            text = FromUtf8(value);
+            EsnForBox(text, ctx.platform.codec);
+        } else {
+            text = NumberText(name, value);
+        }
+        if (!values.emplace(key, text).second) {
             throw Failure{status::kUsage, "\"" + name + "\" is given twice"};
         }
     }
@@ -168,7 +249,12 @@ int SettingsSetCommand(Context& ctx, const std::vector<std::string>& assignments
     Session& session = ctx.Open();
     session.RequireAllSettings();
     SettingTexts wanted = BoxTexts(session);
-    for (const auto& [key, value] : values) wanted[key] = value;
+    std::array<bool, kSettingCount> given{};
+    for (const auto& [key, value] : values) {
+        wanted[key] = value;
+        given[key] = true;
+    }
+    RequireFaithfulForm(session, BoxTexts(session), given);
     return WriteSettings(ctx, session, wanted, yes);
 }
 

@@ -155,8 +155,10 @@ TEST_P(ProcessTest, ExportThenImportWritesTheWriteBackAndSavesToFlash) {
     const std::string file = dir / "settings.json";
     ASSERT_EQ(Run({"settings", "export", file}), 0) << last->Err();
     EXPECT_TRUE(TraceWrites().empty());
+    ASSERT_EQ(Run({"settings", "set", "hs_limit=90", "--yes"}), 0) << last->Err();
     const std::size_t before = TraceLines();
     ASSERT_EQ(Run({"settings", "import", file, "--yes"}), 0) << last->Err();
+    EXPECT_EQ(last->Out(), "hs_limit: 90 -> 85\nwritten, saved to flash and read back\n");
     // The window's write-back of the simulator's settings: ESN QV20077, model 3, 4800 and 5300
     // tens of Hz, calibrations 100, 7260 s, HS limit 85, day 9497, then the flash save.
     const std::vector<std::string> expected = {"08 51 56 32 30 30 37 37 00",

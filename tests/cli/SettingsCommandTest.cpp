@@ -1,4 +1,7 @@
 // Settings backup and restore: export, import, set, and the form's refusals.
+#include <algorithm>
+#include <functional>
+
 #include "CliFixture.h"
 #include "SettingsFile.h"
 
@@ -30,12 +33,17 @@ TEST_F(CliTest, ExportThenImportWritesTheWindowsWriteBack) {
     ASSERT_EQ(Run({"settings", "show", "--json"}), 0);
     EXPECT_EQ(console.out, exported);
 
+    // The same settings: nothing is written or saved.
     cleaner.received.clear();
-    cleaner.flash.hsLimit = 0;  // not saved yet
+    ASSERT_EQ(Run({"--port", "COM1", "settings", "import", "s.json", "--yes"}), 0) << console.err;
+    EXPECT_EQ(console.out, "no setting changes\n");
+    EXPECT_TRUE(Writes().empty());
+
+    cleaner.settings.hsLimit = cleaner.flash.hsLimit = 90;
     ASSERT_EQ(Run({"--port", "COM1", "settings", "import", "s.json", "--yes"}), 0) << console.err;
     EXPECT_EQ(Writes(), kDefaultWriteBack);
     EXPECT_EQ(cleaner.flash, cleaner.settings);
-    EXPECT_EQ(console.out, "no setting changes\nwritten, saved to flash and read back\n");
+    EXPECT_EQ(console.out, "hs_limit: 90 -> 85\nwritten, saved to flash and read back\n");
 }
 
 TEST_F(CliTest, ExportKeepsAnExistingFileWithoutForce) {
@@ -61,11 +69,11 @@ TEST_F(CliTest, SetChangesOnlyTheGivenValue) {
 }
 
 TEST_F(CliTest, SetShowsWhatTheCleanerKeeps) {
-    ASSERT_EQ(Run({"settings", "set", "empty_freq=47845", "esn=AB12", "hs_limit= 88 V", "--yes"}),
+    ASSERT_EQ(Run({"settings", "set", "empty_freq=47845", "esn=AB12", "hs_limit= 88\t", "--yes"}),
               0)
         << console.err;
     EXPECT_EQ(console.out,
-              "esn: QV10042 -> AB12   \n"
+              "esn: \"QV10042\" -> \"AB12   \"\n"
               "empty_freq: 48000 -> 47845 (the cleaner keeps 47840)\n"
               "hs_limit: 85 -> 88\n"
               "written, saved to flash and read back\n");
@@ -79,9 +87,9 @@ TEST_F(CliTest, RefusedValuesWriteNothing) {
         std::string messages;
     } cases[] = {
         {{"hs_limit=200"}, "quivelta: hs_limit: Enter an integer between 30 and 120.\n"},
-        {{"hs_limit=abc"}, "quivelta: hs_limit: Enter an integer.\n"},
+        {{"hs_limit=-5"}, "quivelta: hs_limit: Enter an integer between 30 and 120.\n"},
         {{"model=256"}, "quivelta: model: Enter an integer between 0 and 255.\n"},
-        {{"run_time=x"}, "quivelta: run_time: Enter a positive integer.\n"},
+        {{"run_time=-1"}, "quivelta: run_time: Enter a positive integer.\n"},
         {{"first_date=991232"}, "quivelta: first_date: Enter an integer between 0 and 991231.\n"},
         // Every refused value is named, in the form's order.
         {{"upper_freq=70001", "empty_freq=39999", "esn=ok"},
@@ -98,40 +106,174 @@ TEST_F(CliTest, RefusedValuesWriteNothing) {
     EXPECT_TRUE(Writes().empty());
 }
 
-TEST_F(CliTest, ImportRefusesFilesThatAreNoSettingsFile) {
+// Each value of a settings file is taken exactly as given or the file is refused by name;
+// a refused file writes nothing.
+TEST_F(CliTest, ImportTakesOnlyWellFormedValues) {
     const std::string good =
         "{\"format\": \"quivelta-settings-1\", \"esn\": \"QV1\", \"model\": 3, \"empty_freq\": "
         "48000, \"upper_freq\": 53000, \"power_cal\": 100, \"temp_cal\": 100, \"hs_limit\": 85, "
         "\"run_time\": 121, \"first_date\": 260101";
     const struct {
         std::string text;
+        int status;
         std::string error;
     } cases[] = {
-        {"not json", "not a JSON file"},
-        {"[1]", "not a settings file (no JSON object)"},
-        {"{\"format\": \"other\"}",
+        {"not json", 3, "not a JSON file"},
+        {"[1]", 3, "not a settings file (no JSON object)"},
+        {"{\"format\": \"other\"}", 3,
          "not a settings file (\"format\" is not \"quivelta-settings-1\")"},
-        {good + "}", ""},
-        {good + ", \"hs_limt\": 1}", "unknown key \"hs_limt\""},
-        {good + ", \"hs_limit\": true}", "\"hs_limit\" must be a number"},
-        {"{\"format\": \"quivelta-settings-1\", \"esn\": \"QV1\"}", "\"model\" is missing"},
+        {good + "}", 0, ""},
+        {good + ", \"hs_limt\": 1}", 3, "unknown key \"hs_limt\""},
+        {"{\"format\": \"quivelta-settings-1\", \"esn\": \"QV1\"}", 3, "\"model\" is missing"},
+        {good + ", \"hs_limit\": true}", 2, "\"hs_limit\" is given twice"},
+        {good + ", \"hs_limit\": 90}", 2, "\"hs_limit\" is given twice"},
+        {"{\"format\": \"quivelta-settings-1\", \"esn\": 1}", 2, "\"esn\" must be a text"},
     };
     for (const auto& c : cases) {
-        std::string error;
-        const auto file = cli::ReadSettingsFile(c.text, error);
+        cli::Failure refusal{};
+        const auto file = cli::ReadSettingsFile(c.text, refusal);
         EXPECT_EQ(file.has_value(), c.error.empty()) << c.text;
-        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_EQ(refusal.message, c.error) << c.text;
         if (c.error.empty()) continue;
         PutFile(L"bad.json", c.text);
-        EXPECT_EQ(Run({"settings", "import", "bad.json", "--yes"}), 3) << c.text;
+        EXPECT_EQ(Run({"settings", "import", "bad.json", "--yes"}), c.status) << c.text;
         EXPECT_EQ(console.err, "quivelta: bad.json: " + c.error + "\n");
+    }
+    // A number is a JSON integer, taken digit for digit.
+    const struct {
+        std::string hsLimit;
+        std::string error;
+    } numbers[] = {
+        {"85.9", "\"hs_limit\" must be a whole number, not 85.9"},
+        {"99999999999999999999", "\"hs_limit\" must be a whole number, not 1e+20"},
+        {"1e3", "\"hs_limit\" must be a whole number, not 1000.0"},
+        {"\"85\"", "\"hs_limit\" must be a whole number"},
+        {"9223372036854775808", "\"hs_limit\" must be a whole number, not 9223372036854775808"},
+    };
+    for (const auto& n : numbers) {
+        const std::string text =
+            "{\"format\": \"quivelta-settings-1\", \"hs_limit\": " + n.hsLimit + "}";
+        PutFile(L"bad.json", text);
+        EXPECT_EQ(Run({"settings", "import", "bad.json", "--yes"}), 2) << text;
+        EXPECT_EQ(console.err, "quivelta: bad.json: " + n.error + "\n");
     }
     EXPECT_EQ(Run({"settings", "import", "missing.json", "--yes"}), 3);
     EXPECT_TRUE(cleaner.received.empty());
 }
 
+// What `settings set` takes: whole decimal numbers and ESN texts the cleaner can hold, exactly;
+// anything else is refused by name before the cleaner is asked anything.
+TEST_F(CliTest, SetTakesValuesExactlyOrRefusesThemByName) {
+    const struct {
+        std::string assignment;
+        std::string refusal;  // empty: taken
+        std::string write;    // the set frame sent
+    } cases[] = {
+        {"run_time=0x100", "run_time: \"0x100\" is not a whole number in decimal", ""},
+        {"run_time=1,500", "run_time: \"1,500\" is not a whole number in decimal", ""},
+        {"model=1e3", "model: \"1e3\" is not a whole number in decimal", ""},
+        {"hs_limit=85.9", "hs_limit: \"85.9\" is not a whole number in decimal", ""},
+        {"hs_limit=88 V", "hs_limit: \"88 V\" is not a whole number in decimal", ""},
+        {"hs_limit=+88", "hs_limit: \"+88\" is not a whole number in decimal", ""},
+        {"hs_limit=", "hs_limit: \"\" is not a whole number in decimal", ""},
+        {"first_date=2024-05-01", "first_date: \"2024-05-01\" is not a whole number in decimal",
+         ""},
+        {"first_date=24/05/01", "first_date: \"24/05/01\" is not a whole number in decimal", ""},
+        {"run_time=99999999999999999999",
+         "run_time: \"99999999999999999999\" is not a whole number in decimal", ""},
+        {"esn=\xC5\x81\xC3\x93"
+         "D\xC5\xB9"
+         "123",
+         "esn: \"\xC5\x81\" is not in the cleaner's character set (Windows-1252)", ""},
+        {"esn=ABCDEFGHIJ", "esn: \"ABCDEFGHIJ\" has 10 characters; the cleaner holds 7", ""},
+        {"esn=\xFF", "esn: \"\xEF\xBF\xBD\" is not in the cleaner's character set (Windows-1252)",
+         ""},
+        {"hs_limit=  0090 ", "", "02 5a 00"},
+        {"first_date=240501", "", "27 b7 22"},
+        {"esn=\xE2\x82\xAC"
+         "BCDEFG",
+         "", "08 80 42 43 44 45 46 47 00"},
+        {"esn=\xC3\x93\xC5\xA0", "", "08 d3 8a 20 20 20 20 20 00"},
+    };
+    for (const auto& c : cases) {
+        cleaner = sim::Cleaner{};
+        const int exit = Run({"--port", "COM1", "settings", "set", c.assignment, "--yes"});
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(exit, 2) << c.assignment;
+            EXPECT_EQ(console.err, "quivelta: " + c.refusal + "\nquivelta: nothing was written\n");
+            EXPECT_TRUE(cleaner.received.empty()) << c.assignment;
+            continue;
+        }
+        EXPECT_EQ(exit, 0) << c.assignment << console.err;
+        const std::vector<std::string> writes = Writes();
+        EXPECT_NE(std::find(writes.begin(), writes.end(), c.write), writes.end()) << c.assignment;
+        EXPECT_EQ(cleaner.flash, cleaner.settings);
+    }
+}
+
+// A setting the user did not give is written back only when the form shows it as the cleaner
+// holds it; otherwise `set` names it and writes nothing.
+TEST_F(CliTest, SetRefusesToReplaceWhatTheFormCannotShow) {
+    const struct {
+        std::function<void(sim::Settings&)> hold;
+        std::string refusal;
+    } cases[] = {
+        {[](sim::Settings& s) { s.firstDay = 0xFFFF; },
+         "first_date: the cleaner holds day number 65535, which the form cannot show as a date; "
+         "give first_date=... to replace it"},
+        {[](sim::Settings& s) { s.runTimeSeconds = 7290; },
+         "run_time: the cleaner holds 7290 seconds, not whole minutes; give run_time=... to "
+         "replace it"},
+        {[](sim::Settings& s) { s.esn = "AB"; },
+         "esn: the cleaner holds \"AB\", fewer than 7 characters before a zero byte; give "
+         "esn=... to replace it"},
+    };
+    for (const auto& c : cases) {
+        cleaner = sim::Cleaner{};
+        c.hold(cleaner.settings);
+        cleaner.flash = cleaner.settings;
+        const sim::Settings held = cleaner.settings;
+        EXPECT_EQ(Run({"--port", "COM1", "settings", "set", "model=4", "--yes"}), 2);
+        EXPECT_EQ(console.err, "quivelta: " + c.refusal + "\nquivelta: nothing was written\n");
+        EXPECT_TRUE(Writes().empty());
+        EXPECT_EQ(cleaner.flash, held);
+    }
+    // Given, the value is replaced knowingly.
+    cleaner = sim::Cleaner{};
+    cleaner.settings.firstDay = cleaner.flash.firstDay = 0xFFFF;
+    ASSERT_EQ(Run({"settings", "set", "model=4", "first_date=240501", "--yes"}), 0) << console.err;
+    EXPECT_EQ(cleaner.flash.firstDay, 8887);
+    EXPECT_EQ(cleaner.flash.model, 4);
+}
+
+// The ESN travels in the cleaner's character set both ways: a byte 0x80 comes back as 0x80.
+TEST_F(CliTest, EsnBytesSurviveExportThenImport) {
+    cleaner.settings.esn = cleaner.flash.esn =
+        "\x80"
+        "BCDEFG";
+    ASSERT_EQ(Run({"settings", "export", "s.json"}), 0) << console.err;
+    EXPECT_NE(files.Contents(L"s.json").find("\"esn\": \"\xE2\x82\xAC"
+                                             "BCDEFG\""),
+              std::string::npos);
+    cleaner.settings.hsLimit = cleaner.flash.hsLimit = 90;
+    cleaner.received.clear();
+    ASSERT_EQ(Run({"--port", "COM1", "settings", "import", "s.json", "--yes"}), 0) << console.err;
+    ASSERT_FALSE(Writes().empty());
+    EXPECT_EQ(Writes()[0], "08 80 42 43 44 45 46 47 00");
+    EXPECT_EQ(cleaner.flash.esn,
+              "\x80"
+              "BCDEFG");
+}
+
+TEST_F(CliTest, SetOfTheValueHeldWritesNothing) {
+    ASSERT_EQ(Run({"settings", "set", "hs_limit=85", "esn=QV10042", "--yes"}), 0) << console.err;
+    EXPECT_EQ(console.out, "no setting changes\n");
+    EXPECT_TRUE(Writes().empty());
+}
+
 TEST_F(CliTest, ImportAsksOnATerminalAndOnlyYesWrites) {
     ASSERT_EQ(Run({"settings", "export", "s.json"}), 0);
+    cleaner.settings.hsLimit = cleaner.flash.hsLimit = 90;
     cleaner.received.clear();
     EXPECT_EQ(Run({"settings", "import", "s.json"}), 2);  // no terminal, no --yes
     EXPECT_TRUE(cleaner.received.empty());
