@@ -89,6 +89,13 @@ void Session::Open(const std::wstring& port) {
         m_host.FireNext();
     }
     if (!m_dlg->IsLinkOpen()) {
+        // Another program's cleaner is refused by name: what it would read here could be
+        // replies to the other program's requests.
+        std::wstring taken;
+        if (port == L"USB" && !m_dlg->m_usbInUsePaths.empty()) taken = m_dlg->m_usbInUsePaths[0];
+        if (port != L"USB" && m_platform.serialPorts.InUse(L"\\\\.\\" + port)) taken = port;
+        if (!taken.empty())
+            throw Failure{status::kLink, ToUtf8(taken) + " is in use by another program"};
         std::string message = "connect " + ToUtf8(port) + ": " + StatusText();
         const std::wstring hint = m_platform.hidBus.AccessHint();
         if (port == L"USB" && !hint.empty()) message += "\n" + OneLine(hint);

@@ -163,11 +163,23 @@ void CQuiveltaUSBDlg::ConnectUsb(std::uint16_t vendorId, std::uint16_t productId
     m_strLog += L"Interface object created\r\nGetting HidGuid\r\n";
     m_pUsbIF->m_guidHid = bus.GetHidGuid();
 
-    if (!m_pUsbIF->FindDevice(vendorId, productId)) {
+    const bool found = m_pUsbIF->FindDevice(vendorId, productId);
+    std::unique_ptr<platform::IHidDevice> opened;
+    if (found) {
+        m_strLog += L"USB device opened, getting file handle\r\n";
+        opened = bus.Open(m_pUsbIF->m_szDevicePath, true);
+        // Taken by another program since the search: not found on this pass, as there.
+        if (!opened && bus.InUse(m_pUsbIF->m_szDevicePath))
+            m_pUsbIF->m_takenPaths.emplace_back(m_pUsbIF->m_szDevicePath);
+    }
+    if (!found || (!opened && !m_pUsbIF->m_takenPaths.empty())) {
         m_strLog += L"Failed to open USB device\r\n";
+        for (const std::wstring& path : m_pUsbIF->m_takenPaths)
+            m_strLog += path + L" is in use by another program\r\n";
         // The platform may know why a cleaner it saw could not be opened (permissions).
         if (const std::wstring hint = bus.AccessHint(); !hint.empty())
             m_strLog += hint.ends_with(L"\r\n") ? hint : hint + L"\r\n";
+        m_usbInUsePaths = m_pUsbIF->m_takenPaths;
         m_pUsbIF.reset();
         SetDisplayText(L"No ultrasonic\r\ncleaner found");
         host.UpdateNow(ids::kDisplay);
@@ -175,9 +187,8 @@ void CQuiveltaUSBDlg::ConnectUsb(std::uint16_t vendorId, std::uint16_t productId
         host.SetText(ids::kLogBox, m_strLog);
         return;
     }
+    m_usbInUsePaths.clear();
 
-    m_strLog += L"USB device opened, getting file handle\r\n";
-    std::unique_ptr<platform::IHidDevice> opened = bus.Open(m_pUsbIF->m_szDevicePath, true);
     platform::IHidDevice* const device = opened.get();
     m_hDevice = std::move(opened);
     if (!device) {

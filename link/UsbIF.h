@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/Devices.h"
 
@@ -16,11 +18,13 @@ class CUsbIF {
     CUsbIF(const CUsbIF&) = delete;
     CUsbIF& operator=(const CUsbIF&) = delete;
 
-    // True when an interface with both ids was found; its path is then in m_szDevicePath.
+    // True when an interface with both ids was found that no other program holds; its path is
+    // then in m_szDevicePath. Held ones are passed over and listed in m_takenPaths.
     bool FindDevice(std::uint16_t vendorId, std::uint16_t productId);
 
     platform::HidGuid m_guidHid;
     wchar_t m_szDevicePath[kPathChars] = {};
+    std::vector<std::wstring> m_takenPaths;  // matching interfaces held by another program
 
   private:
     platform::IHidBus& m_bus;

@@ -292,6 +292,34 @@ TEST_F(Connect, AccessHintFollowsTheFailedSearchAsALine) {
     }
 }
 
+// A cleaner held by another program is passed over; with none free the window finds none and
+// says which is in use. A second window on the bus gets the cleaner the first left.
+TEST_F(Connect, CleanerHeldByAnotherProgramIsSkippedAndNamed) {
+    using testhost::SimHidBus;
+    testhost::SimHidInterface held = SimHidBus::CleanerInterface(1);
+    held.heldElsewhere = true;
+    hidBus.interfaces = {SimHidBus::OtherInterface(0), held};
+    Attempt(L"USB");
+    ExpectClosed();
+    EXPECT_TRUE(dlg->m_strLog.ends_with(L"Failed to open USB device\r\n" +
+                                        SimHidBus::CleanerPath(1) +
+                                        L" is in use by another program\r\n"))
+        << dlg->m_strLog;
+    EXPECT_EQ(Shown().back(), L"No ultrasonic\r\ncleaner found");
+    for (const auto& [path, overlapped] : hidBus.openRequests) EXPECT_FALSE(overlapped);
+
+    // The first window holds cleaner 1: this one gets cleaner 2, and cleaner 1 stays held.
+    hidBus.interfaces = {SimHidBus::CleanerInterface(1), SimHidBus::CleanerInterface(2)};
+    const std::unique_ptr<platform::IHidDevice> first =
+        hidBus.Open(SimHidBus::CleanerPath(1), true);
+    ASSERT_NE(first, nullptr);
+    Attempt(L"USB");
+    ASSERT_TRUE(dlg->IsLinkOpen()) << dlg->m_strLog;
+    EXPECT_EQ(std::wstring(dlg->m_pUsbIF->m_szDevicePath), SimHidBus::CleanerPath(2));
+    EXPECT_EQ(hidBus.Open(SimHidBus::CleanerPath(1), true), nullptr);
+    EXPECT_EQ(hidBus.Open(SimHidBus::CleanerPath(2), true), nullptr);
+}
+
 // The search alone, on a bus of interfaces.
 class FindDevice : public ::testing::Test {
   protected:
@@ -356,6 +384,10 @@ TEST_F(FindDevice, FirstMatchingInterfaceThatCanBeReadWins) {
          {with(SimHidBus::CleanerInterface(1),
                [&](auto& h) { h.path = longPath.substr(0, CUsbIF::kPathChars - 1); })},
          longPath.substr(0, CUsbIF::kPathChars - 1)},
+        {"one held by another program",
+         {with(SimHidBus::CleanerInterface(1), [](auto& h) { h.heldElsewhere = true; }),
+          SimHidBus::CleanerInterface(2)},
+         SimHidBus::CleanerPath(2)},
         {"none", Others(3), L""},
     };
     for (const Case& c : cases) {
@@ -366,6 +398,7 @@ TEST_F(FindDevice, FirstMatchingInterfaceThatCanBeReadWins) {
         EXPECT_EQ(bus.openHandles, 0) << c.name;
         EXPECT_EQ(bus.openSets, 0) << c.name;
         for (const auto& [path, overlapped] : bus.openRequests) EXPECT_FALSE(overlapped);
+        EXPECT_EQ(usb.m_takenPaths.empty(), !c.interfaces.front().heldElsewhere) << c.name;
     }
 }
 

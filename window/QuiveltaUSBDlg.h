@@ -181,6 +181,8 @@ class CQuiveltaUSBDlg {
     // Command-line fragments that unlock the service layout (the ServiceUnlockFragments
     // setting); read once, at initialisation.
     std::vector<std::wstring> m_serviceUnlockFragments;
+    // The cleaners the last USB attempt passed over because another program held them.
+    std::vector<std::wstring> m_usbInUsePaths;
 
   protected:
     platform::IWindowHost& Host() const { return m_platform.host; }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "DeviceLock.h"
 #include "PathEncoding.h"
 #include "PosixHidDevice.h"
 #include "platform/Utf8.h"
@@ -64,9 +65,21 @@ void PosixHidBus::CloseInterfaceSet() {
     m_nodes.clear();
 }
 
-std::unique_ptr<platform::IHidDevice> PosixHidBus::Open(const std::wstring& devicePath, bool) {
+bool PosixHidBus::InUse(const std::wstring& devicePath) {
+    return HidrawEntryLocked(m_roots, NodeName(platform::ToUtf8(devicePath)));
+}
+
+std::unique_ptr<platform::IHidDevice> PosixHidBus::Open(const std::wstring& devicePath,
+                                                        bool overlapped) {
     const std::string path = platform::ToUtf8(devicePath);
     const std::string node = NodeName(path);
+    // The lock comes first: a device another program exchanges with is not touched at all.
+    UniqueFd lock;
+    if (overlapped) {
+        LockOutcome outcome = LockOutcome::kFailed;
+        lock = LockHidrawEntry(m_roots, node, outcome);
+        if (!lock.Valid()) return nullptr;
+    }
     struct stat info {};
     const bool socket = ::stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
     // Opened without waiting (a node that is not what it seems must not hang the search),
@@ -90,7 +103,8 @@ std::unique_ptr<platform::IHidDevice> PosixHidBus::Open(const std::wstring& devi
         return nullptr;
     }
     return std::make_unique<PosixHidDevice>(std::move(fd), std::move(uevent),
-                                            ReadSmallFile(ReportDescriptorPath(m_roots, node)));
+                                            ReadSmallFile(ReportDescriptorPath(m_roots, node)),
+                                            std::move(lock));
 }
 
 }  // namespace posix

@@ -1,7 +1,8 @@
 // USB HID on Linux through hidraw. Interfaces are the hidraw nodes sysfs lists; their ids come
 // from the HID device's uevent, their report lengths from its report descriptor. Where a node
 // is a Unix socket (a virtual cleaner), the device is reached by connecting to it: a
-// SOCK_SEQPACKET socket keeps one report per read and write, as hidraw does.
+// SOCK_SEQPACKET socket keeps one report per read and write, as hidraw does. An open for
+// exchanges takes the device's lock (DeviceLock.h) and fails while another program holds it.
 #pragma once
 
 #include <string>
@@ -28,6 +29,7 @@ class PosixHidBus final : public platform::IHidBus {
     void CloseInterfaceSet() override;
     std::unique_ptr<platform::IHidDevice> Open(const std::wstring& devicePath,
                                                bool overlapped) override;
+    bool InUse(const std::wstring& devicePath) override;
     std::wstring AccessHint() const override { return m_accessHint; }
 
   private:

@@ -23,8 +23,10 @@ constexpr std::size_t kScratchSize = 65536 + 1;
 }  // namespace
 
 PosixHidDevice::PosixHidDevice(UniqueFd fd, std::optional<std::string> uevent,
-                               std::optional<std::string> descriptor)
-    : m_fd(std::make_shared<UniqueFd>(std::move(fd))), m_uevent(std::move(uevent)) {
+                               std::optional<std::string> descriptor, UniqueFd lock)
+    : m_lock(std::move(lock)),
+      m_fd(std::make_shared<UniqueFd>(std::move(fd))),
+      m_uevent(std::move(uevent)) {
     if (descriptor) {
         m_parsed = platform::ParseReportDescriptor(
             reinterpret_cast<const std::uint8_t*>(descriptor->data()), descriptor->size(),

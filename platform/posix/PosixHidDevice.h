@@ -19,9 +19,10 @@ namespace posix {
 
 class PosixHidDevice final : public platform::IHidDevice {
   public:
-    // `uevent` and `descriptor` are the HID device's sysfs texts (empty when unreadable).
+    // `uevent` and `descriptor` are the HID device's sysfs texts (empty when unreadable);
+    // `lock`, when valid, holds the device for this program until the device is closed.
     PosixHidDevice(UniqueFd fd, std::optional<std::string> uevent,
-                   std::optional<std::string> descriptor);
+                   std::optional<std::string> descriptor, UniqueFd lock = UniqueFd());
 
     bool PurgeInput() override;
     std::size_t Write(const std::uint8_t* data, std::size_t length,
@@ -42,6 +43,7 @@ class PosixHidDevice final : public platform::IHidDevice {
     // is gone.
     long ReceiveOne(std::uint8_t* buffer, std::size_t length);
 
+    UniqueFd m_lock;  // first in, last out: released once the device is closed
     std::shared_ptr<UniqueFd> m_fd;
     std::unique_ptr<ReportWriter> m_writer;  // made with the first write
     bool m_gone = false;

@@ -64,6 +64,14 @@ std::unique_ptr<platform::ISerialPort> PosixSerialPorts::Open(const std::wstring
     return PosixSerialPort::Open(*path);
 }
 
+bool PosixSerialPorts::InUse(const std::wstring& deviceName) {
+    const std::optional<std::string> path = SerialDevicePath(deviceName);
+    if (!path) return false;
+    UniqueFd fd(::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.Valid()) return errno == EBUSY;
+    return ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
 std::unique_ptr<PosixSerialPort> PosixSerialPort::Open(const std::string& path) {
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.Valid()) return nullptr;

@@ -12,6 +12,8 @@ class PosixSerialPorts final : public platform::ISerialPorts {
   public:
     // `deviceName` is "\\.\COMn"; null when the port is missing or held by another program.
     std::unique_ptr<platform::ISerialPort> Open(const std::wstring& deviceName) override;
+    // Held: the port's lock is taken, or TIOCEXCL refuses another opener.
+    bool InUse(const std::wstring& deviceName) override;
 };
 
 }  // namespace posix

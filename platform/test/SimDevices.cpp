@@ -147,18 +147,27 @@ std::unique_ptr<platform::ISerialPort> SimSerialPorts::Open(const std::wstring& 
     return std::make_unique<SimSerialPort>(*this, port == cleanerPort);
 }
 
+bool SimSerialPorts::InUse(const std::wstring& deviceName) {
+    const std::wstring prefix = L"\\\\.\\";
+    return deviceName.rfind(prefix, 0) == 0 && busyPorts.contains(deviceName.substr(prefix.size()));
+}
+
 // --- HID ----------------------------------------------------------------------------------------
 
 class SimHidDevice final : public platform::IHidDevice {
   public:
-    SimHidDevice(SimHidBus& bus, const SimHidInterface& hid)
+    SimHidDevice(SimHidBus& bus, const SimHidInterface& hid, bool held)
         : m_bus(bus),
+          m_held(held),
           m_hid(hid),
           m_attachment(bus.m_cleaner.Attachment()),
           m_nextUnsolicited(bus.m_clock.Now() + bus.unsolicitedPeriodMs.value_or(0)) {
         ++m_bus.openHandles;
     }
-    ~SimHidDevice() override { --m_bus.openHandles; }
+    ~SimHidDevice() override {
+        --m_bus.openHandles;
+        if (m_held) m_bus.m_held.erase(m_bus.m_held.find(m_hid.path));
+    }
     SimHidDevice(const SimHidDevice&) = delete;
     SimHidDevice& operator=(const SimHidDevice&) = delete;
 
@@ -256,6 +265,7 @@ class SimHidDevice final : public platform::IHidDevice {
     }
 
     SimHidBus& m_bus;
+    bool m_held;
     SimHidInterface m_hid;
     std::uint32_t m_attachment;
     std::uint64_t m_nextUnsolicited;
@@ -336,7 +346,14 @@ std::unique_ptr<platform::IHidDevice> SimHidBus::Open(const std::wstring& device
     const SimHidInterface* hid = Find(devicePath);
     if (hid == nullptr || hid->openFails || (overlapped && hid->overlappedOpenFails))
         return nullptr;
-    return std::make_unique<SimHidDevice>(*this, *hid);
+    if (overlapped && InUse(devicePath)) return nullptr;
+    if (overlapped) m_held.insert(devicePath);
+    return std::make_unique<SimHidDevice>(*this, *hid, overlapped);
+}
+
+bool SimHidBus::InUse(const std::wstring& devicePath) {
+    const SimHidInterface* hid = Find(devicePath);
+    return (hid != nullptr && hid->heldElsewhere) || m_held.contains(devicePath);
 }
 
 }  // namespace testhost

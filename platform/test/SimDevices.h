@@ -27,6 +27,7 @@ class SimSerialPorts final : public platform::ISerialPorts {
     SimSerialPorts(VirtualClock& clock, sim::Cleaner& cleaner);
 
     std::unique_ptr<platform::ISerialPort> Open(const std::wstring& deviceName) override;
+    bool InUse(const std::wstring& deviceName) override;
 
     // Configuration.
     std::set<std::wstring> ports{L"COM1", L"COM2", L"COM3"};  // present ports
@@ -65,6 +66,7 @@ struct SimHidInterface {
     bool attributesFail = false;       // its attributes cannot be read
     bool detailFails = false;          // its detail record cannot be read
     bool enumFails = false;            // enumerating it fails with an error other than "no more"
+    bool heldElsewhere = false;        // another program has it open for exchanges
 };
 
 class SimHidBus final : public platform::IHidBus {
@@ -86,6 +88,7 @@ class SimHidBus final : public platform::IHidBus {
     void CloseInterfaceSet() override;
     std::unique_ptr<platform::IHidDevice> Open(const std::wstring& devicePath,
                                                bool overlapped) override;
+    bool InUse(const std::wstring& devicePath) override;
     std::wstring AccessHint() const override { return accessHint; }
 
     // Configuration. By default a keyboard, then the cleaner.
@@ -114,6 +117,7 @@ class SimHidBus final : public platform::IHidBus {
 
     VirtualClock& m_clock;
     sim::Cleaner& m_cleaner;
+    std::multiset<std::wstring> m_held;  // paths of devices open for exchanges on this bus
 };
 
 }  // namespace testhost

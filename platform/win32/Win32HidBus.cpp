@@ -12,6 +12,7 @@ extern "C" {
 #include <cstring>
 #include <vector>
 
+#include "platform/win32/DeviceClaim.h"
 #include "platform/win32/OverlappedIo.h"
 #include "platform/win32/UniqueHandle.h"
 
@@ -32,7 +33,8 @@ PHIDP_PREPARSED_DATA ToPreparsed(const platform::HidPreparsedData& data) {
 
 class HidDevice final : public platform::IHidDevice {
   public:
-    explicit HidDevice(UniqueHandle device) : m_device(std::move(device)) {}
+    HidDevice(UniqueHandle device, DeviceClaim claim)
+        : m_claim(std::move(claim)), m_device(std::move(device)) {}
 
     bool PurgeInput() override { return ::HidD_FlushQueue(m_device.Get()) != FALSE; }
 
@@ -84,6 +86,7 @@ class HidDevice final : public platform::IHidDevice {
     }
 
   private:
+    DeviceClaim m_claim;  // first in, last out: given back once the device is closed
     UniqueHandle m_device;
 };
 
@@ -152,11 +155,18 @@ void Win32HidBus::CloseInterfaceSet() {
 
 std::unique_ptr<platform::IHidDevice> Win32HidBus::Open(const std::wstring& devicePath,
                                                         bool overlapped) {
+    // The open for exchanges claims the device first: a held one is not touched at all.
+    DeviceClaim claim;
+    if (bool inUse = false; overlapped && !claim.Take(devicePath, inUse)) return nullptr;
     UniqueHandle device(::CreateFileW(devicePath.c_str(), GENERIC_READ | GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                       overlapped ? FILE_FLAG_OVERLAPPED : 0, nullptr));
     if (!device.IsValid()) return nullptr;
-    return std::make_unique<HidDevice>(std::move(device));
+    return std::make_unique<HidDevice>(std::move(device), std::move(claim));
+}
+
+bool Win32HidBus::InUse(const std::wstring& devicePath) {
+    return DeviceClaimed(devicePath);
 }
 
 }  // namespace win32

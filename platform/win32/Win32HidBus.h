@@ -1,4 +1,5 @@
-// USB HID interfaces through the SetupAPI enumeration and the HID library.
+// USB HID interfaces through the SetupAPI enumeration and the HID library. The open for
+// exchanges claims the device for this program (DeviceClaim.h).
 #pragma once
 
 #include "platform/Devices.h"
@@ -18,6 +19,7 @@ class Win32HidBus final : public platform::IHidBus {
     void CloseInterfaceSet() override;
     std::unique_ptr<platform::IHidDevice> Open(const std::wstring& devicePath,
                                                bool overlapped) override;
+    bool InUse(const std::wstring& devicePath) override;
 
   private:
     void* m_set = nullptr;  // HDEVINFO of the open interface set

@@ -152,4 +152,13 @@ std::unique_ptr<platform::ISerialPort> Win32SerialPorts::Open(const std::wstring
     return std::make_unique<SerialPort>(std::move(port));
 }
 
+bool Win32SerialPorts::InUse(const std::wstring& deviceName) {
+    // A COM port held by another handle refuses a new one with "access denied".
+    UniqueHandle port(::CreateFileW(deviceName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+    if (port.IsValid()) return false;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+}
+
 }  // namespace win32

@@ -8,6 +8,7 @@ namespace win32 {
 class Win32SerialPorts final : public platform::ISerialPorts {
   public:
     std::unique_ptr<platform::ISerialPort> Open(const std::wstring& deviceName) override;
+    bool InUse(const std::wstring& deviceName) override;
 };
 
 }  // namespace win32

@@ -22,6 +22,12 @@ namespace {
 
 constexpr const char* kEsn = "QV20077";
 constexpr int kWaitMs = 120000;
+// A CSV row of the simulator's live values after its time stamp.
+constexpr const char* kLiveRow =
+    ",42.0\xC2\xB0"
+    "C,31.5\xC2\xB0"
+    "C,\"48.2,52.7\",12.5,"
+    "\"0.82,1.31\",40150";
 
 std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -46,8 +52,10 @@ bool WaitFor(const std::function<bool()>& condition, int ms = kWaitMs) {
 // One run of quivelta, standard input from /dev/null, its output kept in files.
 class Quivelta {
   public:
-    Quivelta(const TempDir& dir, const std::vector<std::string>& arguments)
-        : m_out(dir / "out.txt"), m_err(dir / "err.txt") {
+    // `name` tells the output files of runs at the same time apart.
+    Quivelta(const TempDir& dir, const std::vector<std::string>& arguments,
+             const std::string& name = "")
+        : m_out(dir / (name + "out.txt")), m_err(dir / (name + "err.txt")) {
         m_pid = fork();
         if (m_pid == 0) {
             const int in = open("/dev/null", O_RDONLY);
@@ -115,6 +123,10 @@ class ProcessTest : public ::testing::TestWithParam<Link> {
         return last->Wait();
     }
     std::string Trace() const { return Contents(dir / "trace.txt"); }
+    // The device a program names when the cleaner is held: the port, or the hidraw node.
+    std::string Device() const {
+        return Serial() ? "COM1" : sim.Environment().at("QUIVELTA_DEV_ROOT") + "/hidraw1";
+    }
     // The frames of the set commands and the flash save in the trace, from line `from` on.
     std::vector<std::string> TraceWrites(std::size_t from = 0) const {
         std::vector<std::string> writes;
@@ -210,13 +222,32 @@ TEST_P(ProcessTest, LiveCsv) {
     for (std::string line; std::getline(lines, line);) rows.push_back(line);
     ASSERT_EQ(rows.size(), 4u) << last->Out();
     EXPECT_EQ(rows[0], "time,tank_temp,pcb_temp,prereg_volts,phase,current,frequency");
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        EXPECT_EQ(rows[i].substr(19),
-                  ",42.0\xC2\xB0"
-                  "C,31.5\xC2\xB0"
-                  "C,\"48.2,52.7\",12.5,"
-                  "\"0.82,1.31\",40150");
+    for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i].substr(19), kLiveRow);
+}
+
+// While one program exchanges frames with the cleaner another is refused by name, and nothing of
+// the other reaches the first: every row it prints holds the cleaner's own values.
+TEST_P(ProcessTest, SecondProgramRefusedWhileTheFirstHoldsTheCleaner) {
+    StartSim();
+    Quivelta first(dir, {"--port", Port(), "live", "--csv"}, "first-");
+    ASSERT_TRUE(WaitFor([&] { return first.Out().find("40150") != std::string::npos; }));
+    const std::string file = dir / "settings.json";
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"info"}, {"settings", "export", file}, {"info"}}) {
+        EXPECT_EQ(Run(command), 1) << last->Out();
+        EXPECT_EQ(last->Err(), "quivelta: " + Device() + " is in use by another program\n");
     }
+    EXPECT_FALSE(std::filesystem::exists(file));
+    first.Signal(SIGINT);
+    EXPECT_EQ(first.Wait(), 0) << first.Err();
+    std::istringstream lines(first.Out());
+    std::string line;
+    std::getline(lines, line);
+    int rows = 0;
+    for (; std::getline(lines, line); ++rows) EXPECT_EQ(line.substr(19), kLiveRow);
+    EXPECT_GT(rows, 0);
+    // Free again once the first is done.
+    EXPECT_EQ(Run({"info"}), 0) << last->Err();
 }
 
 TEST_P(ProcessTest, LogSavedByteForByteAndAnEarlierFileKept) {

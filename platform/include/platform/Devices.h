@@ -93,6 +93,8 @@ class ISerialPorts {
     // Opens a port exclusively for blocking I/O by its device name ("\\.\COM1");
     // null when it is missing or in use.
     virtual std::unique_ptr<ISerialPort> Open(const std::wstring& deviceName) = 0;
+    // True when the port is there but another program holds it.
+    virtual bool InUse(const std::wstring& /*deviceName*/) { return false; }
 };
 
 struct HidGuid {
@@ -135,8 +137,13 @@ class IHidBus {
     // The device path of the set's member at `index`.
     virtual HidEnumResult EnumInterface(unsigned index, std::wstring& devicePath) = 0;
     virtual void CloseInterfaceSet() = 0;
-    // Opens an interface for reading and writing, shared; null when it cannot be opened.
+    // Opens an interface for reading and writing; null when it cannot be opened. The open for
+    // exchanges (`overlapped`) also takes the device for this program alone until the device
+    // is closed, and fails while another program has it so: two programs must never read
+    // each other's replies. The search's open only reads attributes and takes nothing.
     virtual std::unique_ptr<IHidDevice> Open(const std::wstring& devicePath, bool overlapped) = 0;
+    // True when another program has the interface open for exchanges.
+    virtual bool InUse(const std::wstring& /*devicePath*/) { return false; }
     // A line for the activity log when a matching device was seen but could not be opened
     // (for example for lack of permission); empty otherwise.
     virtual std::wstring AccessHint() const { return {}; }
