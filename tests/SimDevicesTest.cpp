@@ -151,6 +151,7 @@ TEST_F(SimHid, OneReportPerReadWithinTheWait) {
 
 TEST_F(SimHid, TalkativeCleanerKeepsSendingItsDisplay) {
     bus.unsolicitedPeriodMs = 20;
+    device.reset();
     device = bus.Open(testhost::SimHidBus::CleanerPath(), true);
     Bytes report(65);
     const std::uint64_t start = clock.Now();
@@ -171,6 +172,18 @@ TEST_F(SimHid, TalkativeCleanerKeepsSendingItsDisplay) {
     EXPECT_EQ(clock.Now() - start, 120u);
 }
 
+// As on the real buses: one open for exchanges at a time, the search's opens beside it.
+TEST_F(SimHid, OpenForExchangesHoldsTheDeviceUntilClosed) {
+    const std::wstring path = testhost::SimHidBus::CleanerPath();
+    ASSERT_TRUE(device);
+    EXPECT_TRUE(bus.InUse(path));
+    EXPECT_FALSE(bus.Open(path, true));
+    EXPECT_TRUE(bus.Open(path, false));
+    device.reset();
+    EXPECT_FALSE(bus.InUse(path));
+    EXPECT_TRUE(bus.Open(path, true));
+}
+
 TEST_F(SimHid, HandlesGoDeadWhenTheCleanerDisappears) {
     cleaner.InjectFault(sim::Fault::kDisappear);
     const Bytes command = Command(0x03);
@@ -178,9 +191,10 @@ TEST_F(SimHid, HandlesGoDeadWhenTheCleanerDisappears) {
     Bytes report(65);
     EXPECT_EQ(device->Read(report.data(), 65, 500), 0u);
     EXPECT_FALSE(device->PurgeInput());
-    EXPECT_FALSE(bus.Open(testhost::SimHidBus::CleanerPath(), true));
+    EXPECT_FALSE(bus.Open(testhost::SimHidBus::CleanerPath(), false));
     cleaner.Reattach();
     EXPECT_EQ(device->Write(command.data(), command.size(), 500), 0u);
+    device.reset();
     device = bus.Open(testhost::SimHidBus::CleanerPath(), true);
     ASSERT_TRUE(device);
     EXPECT_EQ(device->Write(command.data(), command.size(), 500), 65u);

@@ -116,6 +116,34 @@ TEST_F(HidDeviceTest, EnumeratesAndOpensTheCleanerWithItsIdsAndLengths) {
     EXPECT_FALSE(device->GetCaps(data, caps)) << "freed data gives no capabilities";
 }
 
+// One program at a time exchanges frames with a device, whether its node is a socket (a virtual
+// cleaner) or a file: a second bus, as a second program has, is refused the open for exchanges
+// and sees the device in use, while its search may still read the attributes.
+TEST_F(HidDeviceTest, OpenForExchangesHoldsTheDeviceAgainstAnotherProgram) {
+    AddDevice("hidraw3", "0003:00000B6A:0000A348", simprogram::CleanerReportDescriptor(65, 65));
+    std::filesystem::create_directories(Roots().sysfs + "/class/hidraw/hidraw4/device");
+    std::ofstream(Roots().sysfs + "/class/hidraw/hidraw4/device/uevent")
+        << "HID_ID=0003:00000B6A:0000A348\n";
+    std::ofstream(Roots().dev + "/hidraw4") << "";
+    for (const std::string node : {"hidraw3", "hidraw4"}) {
+        const std::wstring path = posix::Utf8ToWide(Roots().dev + "/" + node);
+        posix::PosixHidBus first(Roots());
+        posix::PosixHidBus second(Roots());
+        std::unique_ptr<platform::IHidDevice> held = first.Open(path, true);
+        ASSERT_NE(held, nullptr) << node;
+        EXPECT_TRUE(second.InUse(path)) << node;
+        EXPECT_EQ(second.Open(path, true), nullptr) << node;
+        EXPECT_EQ(first.Open(path, true), nullptr) << node << ": another open of the same bus";
+        std::unique_ptr<platform::IHidDevice> search = second.Open(path, false);
+        ASSERT_NE(search, nullptr) << node;
+        platform::HidAttributes attributes;
+        EXPECT_TRUE(search->GetAttributes(attributes)) << node;
+        held.reset();
+        EXPECT_FALSE(second.InUse(path)) << node;
+        EXPECT_NE(second.Open(path, true), nullptr) << node;
+    }
+}
+
 TEST_F(HidDeviceTest, OneReportPerTransferWithTheIdByteFirst) {
     AddDevice("hidraw3", "0003:00000B6A:0000A348", simprogram::CleanerReportDescriptor(9, 9));
     posix::PosixHidBus bus(Roots());
