@@ -25,6 +25,10 @@ Session& Context::Open() {
     return *m_session;
 }
 
+const CQuiveltaUSBDlg* Context::Window() const {
+    return m_session ? m_session->Window() : nullptr;
+}
+
 void Context::RequireConfirmable(bool yes, const std::string& what) const {
     if (!yes && !console.StdinIsTerminal()) {
         throw Failure{status::kUsage,

@@ -28,6 +28,8 @@ class Context {
 
     // The window on the chosen link, connected and read out.
     Session& Open();
+    // The window of the opened session; null before Open.
+    const CQuiveltaUSBDlg* Window() const;
 
     // Fails, before anything is sent, when a confirmation would be needed and cannot be asked:
     // no --yes and standard input is no terminal.

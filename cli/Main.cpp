@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Commands.h"
+#include "Record.h"
 #include "Utf8.h"
 #include "resources/ResourceIds.h"
 
@@ -49,7 +50,10 @@ int Main(const std::vector<std::string>& arguments, Backends& backends, IConsole
 
     std::string port;
     bool verbose = false;
+    std::string record;
     app.add_option("--port", port, "USB or COM1 to COM15 (default: $QUIVELTA_PORT, else USB)");
+    app.add_option("--record", record,
+                   "write the run's activity log lines, each with its local time, to a new FILE");
     app.add_flag("--verbose", verbose,
                  "show each connection attempt and a trace line per exchange on standard error");
 
@@ -151,7 +155,8 @@ int Main(const std::vector<std::string>& arguments, Backends& backends, IConsole
 
     Context ctx(backends, console, link, verbose);
     const std::wstring path = FromUtf8(file);
-    try {
+    const std::wstring recordPath = FromUtf8(record);
+    const auto run = [&]() -> int {
         if (*ports) return PortsCommand(ctx);
         if (*info) return InfoCommand(ctx, json);
         if (*show) return SettingsShowCommand(ctx, json);
@@ -167,11 +172,22 @@ int Main(const std::vector<std::string>& arguments, Backends& backends, IConsole
         if (*logClear) return LogClearCommand(ctx, yes);
         if (*service) return ServiceCommand(ctx, action);
         if (*reboot) return RebootCommand(ctx, yes);
+        return status::kUsage;
+    };
+    try {
+        if (!recordPath.empty()) CheckRecordFile(ctx.files, recordPath);
     } catch (const Failure& failure) {
         PrintFailure(console, failure.message);
         return failure.status;
     }
-    return status::kUsage;
+    int result = status::kUsage;
+    try {
+        result = run();
+    } catch (const Failure& failure) {
+        PrintFailure(console, failure.message);
+        result = failure.status;
+    }
+    return recordPath.empty() ? result : SaveRecord(ctx, recordPath, result);
 }
 
 }  // namespace cli

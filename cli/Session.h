@@ -75,6 +75,7 @@ class Session {
     void WriteBack();
 
     CQuiveltaUSBDlg& Dlg() { return *m_dlg; }
+    const CQuiveltaUSBDlg* Window() const { return m_dlg.get(); }
     ConsoleHost& Host() { return m_host; }
     IConsole& Console() { return m_console; }
     const platform::Platform& Platform() const { return m_platform; }

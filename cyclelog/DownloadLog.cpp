@@ -66,7 +66,7 @@ void CQuiveltaUSBDlg::DownloadLog(platform::IOutputFile* file) {
     const auto appendText = [&](const std::uint8_t* bytes, std::size_t n) {
         const std::wstring text = AnsiToWide(bytes, n);
         m_strLog += text;
-        if (logBoxShown()) host.AppendAtEnd(ids::kLogBox, text);
+        if (logBoxShown()) AppendLogBoxText(text);
     };
     const auto writeFile = [&](const std::uint8_t* bytes, std::size_t n) {
         return file == nullptr || file->Write(bytes, n);
@@ -77,7 +77,7 @@ void CQuiveltaUSBDlg::DownloadLog(platform::IOutputFile* file) {
         if (!writeFile(header.data(), header.size())) return DownloadEnd::kWriteFailed;
 
         m_strLog.clear();
-        if (logBoxShown()) host.SetText(ids::kLogBox, m_strLog);
+        if (logBoxShown()) SetLogBoxText(m_strLog);
         appendText(header.data(), header.size());
         SetDisplayText(L"");
 

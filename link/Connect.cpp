@@ -97,7 +97,7 @@ void CQuiveltaUSBDlg::ConnectSerial() {
     m_hDevice = std::move(opened);
     if (!port) {
         SetDisplayText(L"Port unavailable");
-        Host().SetText(ids::kLogBox, m_strLog);
+        SetLogBoxText(m_strLog);
         return;
     }
 
@@ -143,7 +143,7 @@ void CQuiveltaUSBDlg::ConnectSerial() {
         if (!configured) SetDisplayText(L"Port not configured");
         m_hDevice.reset();
     }
-    Host().SetText(ids::kLogBox, m_strLog);
+    SetLogBoxText(m_strLog);
 }
 
 void CQuiveltaUSBDlg::ConnectUsb(std::uint16_t vendorId, std::uint16_t productId) {
@@ -157,7 +157,7 @@ void CQuiveltaUSBDlg::ConnectUsb(std::uint16_t vendorId, std::uint16_t productId
     m_pUsbIF.reset(new (std::nothrow) CUsbIF(bus));
     if (!m_pUsbIF) {
         m_strLog += L"Failed to create interface object\r\n";
-        host.SetText(ids::kLogBox, m_strLog);
+        SetLogBoxText(m_strLog);
         return;
     }
     m_strLog += L"Interface object created\r\nGetting HidGuid\r\n";
@@ -184,7 +184,7 @@ void CQuiveltaUSBDlg::ConnectUsb(std::uint16_t vendorId, std::uint16_t productId
         SetDisplayText(L"No ultrasonic\r\ncleaner found");
         host.UpdateNow(ids::kDisplay);
         m_platform.clock.Sleep(kUsbPauseMs);
-        host.SetText(ids::kLogBox, m_strLog);
+        SetLogBoxText(m_strLog);
         return;
     }
     m_usbInUsePaths.clear();
@@ -207,7 +207,7 @@ void CQuiveltaUSBDlg::ConnectUsb(std::uint16_t vendorId, std::uint16_t productId
         DrainUsbInput();
     }
     if (!m_hDevice) m_pUsbIF.reset();
-    host.SetText(ids::kLogBox, m_strLog);
+    SetLogBoxText(m_strLog);
 }
 
 void CQuiveltaUSBDlg::DrainUsbInput() {

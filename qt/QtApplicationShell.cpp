@@ -1,6 +1,7 @@
 #include "QtApplicationShell.h"
 
 #include <QCoreApplication>
+#include <QSysInfo>
 
 #include "window/QuiveltaUSBDlg.h"
 
@@ -14,6 +15,8 @@ void QtApplicationShell::SetRegistryKey(const std::wstring& name) {
 int QtApplicationShell::RunModal(CQuiveltaUSBDlg& dialog) {
     m_host.Connect([&dialog](const Message& message) { return dialog.Dispatch(message); },
                    [&dialog] { dialog.OnCancel(); });
+    // The activity record names the system as the user knows it ("Debian GNU/Linux 13 (trixie)").
+    dialog.m_strSystemName = QSysInfo::prettyProductName().toStdWString();
     dialog.OnInitDialog();
     m_host.FinishInitialisation();
     const int result = m_host.RunModal();

@@ -20,10 +20,12 @@ TEST_F(DialogTest, InitialisationSetsUpDisplayKeysMenuIconAndTimer) {
     for (int id : {ids::kKeyPlus, ids::kKeyMinus, ids::kKeyRight, ids::kKeyLeft}) {
         EXPECT_EQ(host.Control(id).bitmap, id);
     }
-    ASSERT_EQ(host.systemMenu.size(), 2u);
+    ASSERT_EQ(host.systemMenu.size(), 3u);
     EXPECT_EQ(host.systemMenu[0].first, 0u);
     EXPECT_EQ(host.systemMenu[1],
               (std::pair<unsigned, std::wstring>{0x10, L"&About QuiveltaUSB..."}));
+    EXPECT_EQ(host.systemMenu[2],
+              (std::pair<unsigned, std::wstring>{0x30, L"Save activity record..."}));
     EXPECT_EQ(host.icons, resources::kIdrMainFrame);
     EXPECT_EQ(g_nPollTick, 0u);
     ASSERT_TRUE(host.TimerRunning(100));

@@ -1,4 +1,5 @@
-// The activity log box: appending trace text, trimming it, and the Monitor switch.
+// The activity log box: appending trace text, trimming it, the Monitor switch, and feeding the
+// activity record with what the box receives.
 #include "window/ControlIds.h"
 #include "window/QuiveltaUSBDlg.h"
 
@@ -26,9 +27,29 @@ void CQuiveltaUSBDlg::AppendLog(const std::wstring& text) {
             }
             cut = lineFeed + 1;
         }
-        host.SetText(ids::kLogBox, box.substr(cut));
+        SetLogBoxText(box.substr(cut));
     }
-    host.AppendAtEnd(ids::kLogBox, text);
+    AppendLogBoxText(text);
+}
+
+void CQuiveltaUSBDlg::RecordLogBoxText(const std::wstring& text) {
+    const std::wstring box = Host().GetText(ids::kLogBox);
+    if (text.starts_with(box)) {
+        m_activityRecord.Add(std::wstring_view(text).substr(box.size()),
+                             m_platform.clock.GetLocalTime());
+    } else if (!box.ends_with(text)) {
+        m_activityRecord.Add(text, m_platform.clock.GetLocalTime());
+    }
+}
+
+void CQuiveltaUSBDlg::SetLogBoxText(const std::wstring& text) {
+    RecordLogBoxText(text);
+    Host().SetText(ids::kLogBox, text);
+}
+
+void CQuiveltaUSBDlg::AppendLogBoxText(const std::wstring& text) {
+    m_activityRecord.Add(text, m_platform.clock.GetLocalTime());
+    Host().AppendAtEnd(ids::kLogBox, text);
 }
 
 void CQuiveltaUSBDlg::OnBnClickedMonitor() {
@@ -37,6 +58,6 @@ void CQuiveltaUSBDlg::OnBnClickedMonitor() {
     m_bMonitor = host.GetCheck(ids::kMonitor);
     if (m_bMonitor != 0) {
         m_strLog.clear();
-        host.SetText(ids::kLogBox, m_strLog);
+        SetLogBoxText(m_strLog);
     }
 }

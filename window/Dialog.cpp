@@ -6,9 +6,20 @@
 #include "window/ControlIds.h"
 #include "window/QuiveltaUSBDlg.h"
 
+namespace {
+#if defined(_WIN32)
+constexpr const wchar_t* kSystemName = L"Windows";
+#elif defined(__linux__)
+constexpr const wchar_t* kSystemName = L"Linux";
+#else
+constexpr const wchar_t* kSystemName = L"an unnamed system";
+#endif
+}  // namespace
+
 CQuiveltaUSBDlg::CQuiveltaUSBDlg(platform::Platform& platform, std::wstring commandLineArguments)
     : m_hIcon(resources::kIdrMainFrame),
       m_serviceUnlockFragments(app::ServiceUnlockFragments()),
+      m_strSystemName(kSystemName),
       m_platform(platform),
       m_strArguments(std::move(commandLineArguments)) {}
 
@@ -44,6 +55,7 @@ bool CQuiveltaUSBDlg::OnInitDialog() {
             host.AppendSystemMenuSeparator();
             host.AppendSystemMenuItem(kAboutCommand, about);
         }
+        host.AppendSystemMenuItem(kSaveRecordCommand, L"Save activity record...");
     }
 
     host.SetIcons(m_hIcon);
@@ -84,9 +96,16 @@ void CQuiveltaUSBDlg::FitWindowToGroup(int groupId) {
 }
 
 bool CQuiveltaUSBDlg::OnSysCommand(unsigned nID) {
-    if ((nID & 0xFFF0u) != kAboutCommand) return false;
-    Host().ShowAboutBox();
-    return true;
+    switch (nID & 0xFFF0u) {
+        case kAboutCommand:
+            Host().ShowAboutBox();
+            return true;
+        case kSaveRecordCommand:
+            OnSaveActivityRecord();
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool CQuiveltaUSBDlg::OnPaint() {

@@ -14,6 +14,9 @@ constexpr std::int64_t kMaxRunTimeMinutes = 0xFFFFFFFFll / 60;
 void CQuiveltaUSBDlg::DoDataExchange(CDataExchange& dx) {
     // In Monitor mode the log box shows the trace; the form leaves it and m_strLog alone.
     const bool bindLog = m_bMonitor == 0;
+    if (bindLog && !dx.m_bSaveAndValidate && Host().HasControl(ids::kLogBox)) {
+        RecordLogBoxText(m_strLog);
+    }
     if (bindLog) DDX_Text(dx, ids::kLogBox, m_strLog);
     DDX_Text(dx, ids::kEsn, m_strEsn);
     DDX_Text(dx, ids::kHsLimit, m_nHsLimit);

@@ -28,7 +28,7 @@ void CQuiveltaUSBDlg::OnTimer(unsigned) {
         DisableLinkControls();
         SetDisplayText(L"");
         m_strLog.clear();
-        if (host.HasControl(ids::kLogBox)) host.SetText(ids::kLogBox, m_strLog);
+        if (host.HasControl(ids::kLogBox)) SetLogBoxText(m_strLog);
         ConnectLink();
         g_nPollTick = 0;
     } else {

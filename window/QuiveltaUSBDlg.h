@@ -12,6 +12,7 @@
 
 #include "link/UsbIF.h"
 #include "platform/Platform.h"
+#include "window/ActivityRecord.h"
 #include "window/Messages.h"
 
 // Ticks since the last reset; steps the start-up sequence and the poll cycle.
@@ -31,6 +32,8 @@ class CQuiveltaUSBDlg {
     static constexpr unsigned kPollPeriodMs = 100;
     static constexpr unsigned kKeyPollPeriodMs = 300;
     static constexpr unsigned kAboutCommand = 0x0010;
+    // The entry beside About that saves the activity record.
+    static constexpr unsigned kSaveRecordCommand = 0x0030;
 
     explicit CQuiveltaUSBDlg(platform::Platform& platform, std::wstring commandLineArguments = {});
     virtual ~CQuiveltaUSBDlg();
@@ -61,6 +64,12 @@ class CQuiveltaUSBDlg {
 
     // Activity log (window/ActivityLog.cpp).
     void AppendLog(const std::wstring& text);
+
+    // Activity record (window/SaveActivityRecord.cpp): "Save activity record...", and the
+    // record's first line, naming the program, its version, the system and the link.
+    void OnSaveActivityRecord();
+    std::wstring ActivityRecordTitle(std::wstring_view program = L"QuiveltaUSB") const;
+    const CActivityRecord& ActivityRecord() const { return m_activityRecord; }
 
     // Link (link/).
     bool SendCommand(std::uint16_t word, const std::uint8_t* payload, std::uint16_t n);
@@ -183,6 +192,9 @@ class CQuiveltaUSBDlg {
     std::vector<std::wstring> m_serviceUnlockFragments;
     // The cleaners the last USB attempt passed over because another program held them.
     std::vector<std::wstring> m_usbInUsePaths;
+    // The system the program runs on, as the record's first line names it; front ends that can
+    // tell more (the distribution, the Windows version) replace it.
+    std::wstring m_strSystemName;
 
   protected:
     platform::IWindowHost& Host() const { return m_platform.host; }
@@ -193,6 +205,13 @@ class CQuiveltaUSBDlg {
     // One step of the start-up sequence or one slot of the poll cycle.
     void RunScheduledStep();
     void DisableLinkControls();
+    // Every write to the activity log box goes through these: what the box gains is also kept
+    // in the activity record.
+    void SetLogBoxText(const std::wstring& text);
+    void AppendLogBoxText(const std::wstring& text);
+    // Records what replacing the box's text with `text` adds: the part beyond the box's current
+    // text when it grows, nothing when it shrinks to a tail of it (a trim, emptying), else all.
+    void RecordLogBoxText(const std::wstring& text);
     void DrainUsbInput();
     void PressKey(std::uint16_t word);
     void AfterKey(bool written);
@@ -204,4 +223,5 @@ class CQuiveltaUSBDlg {
     bool m_bDownloading = false;
     // The last download fetched every record and wrote every byte.
     bool m_bLogComplete = false;
+    CActivityRecord m_activityRecord;
 };

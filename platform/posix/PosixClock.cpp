@@ -20,9 +20,9 @@ void PosixClock::Sleep(std::uint32_t ms) {
 }
 
 std::optional<platform::LocalTime> PosixClock::GetLocalTime() const {
-    const time_t now = time(nullptr);
+    timespec now{};
     tm local{};
-    if (now == static_cast<time_t>(-1) || localtime_r(&now, &local) == nullptr) {
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0 || localtime_r(&now.tv_sec, &local) == nullptr) {
         return std::nullopt;
     }
     platform::LocalTime result;
@@ -33,6 +33,7 @@ std::optional<platform::LocalTime> PosixClock::GetLocalTime() const {
     result.hour = local.tm_hour;
     result.minute = local.tm_min;
     result.second = local.tm_sec;
+    result.millisecond = static_cast<int>(now.tv_nsec / 1000000);
     return result;
 }
 

@@ -15,8 +15,8 @@ void Win32Clock::Sleep(std::uint32_t ms) {
 std::optional<platform::LocalTime> Win32Clock::GetLocalTime() const {
     SYSTEMTIME now{};
     ::GetLocalTime(&now);
-    return platform::LocalTime{now.wYear, now.wMonth,  now.wDay,   now.wDayOfWeek,
-                               now.wHour, now.wMinute, now.wSecond};
+    return platform::LocalTime{now.wYear, now.wMonth,  now.wDay,    now.wDayOfWeek,
+                               now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
 }
 
 }  // namespace win32

@@ -219,10 +219,11 @@ TEST_F(WindowTest, LogBoxTakesAppendedTextWholeBeforeTheWindowHandlesEvents) {
 TEST_F(WindowTest, WindowMenuCarriesTheAboutItem) {
     Start();
     const QList<QAction*> actions = host->Window().WindowMenu().actions();
-    ASSERT_EQ(actions.size(), 3);
+    ASSERT_EQ(actions.size(), 4);
     EXPECT_EQ(actions[0]->text(), QStringLiteral("&Close"));
     EXPECT_TRUE(actions[1]->isSeparator());
     EXPECT_EQ(actions[2]->text(), QStringLiteral("&About QuiveltaUSB..."));
+    EXPECT_EQ(actions[3]->text(), QStringLiteral("Save activity record..."));
 
     QString title, version;
     QTimer::singleShot(0, [&] {

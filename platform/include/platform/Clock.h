@@ -15,6 +15,7 @@ struct LocalTime {
     int hour = 0;
     int minute = 0;
     int second = 0;
+    int millisecond = 0;  // 0 to 999
 };
 
 class IClock {
