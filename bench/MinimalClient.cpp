@@ -1,6 +1,6 @@
 // The reference a cycle-log download through the program is measured against: a client with
 // no window that sends the same requests and reads the same replies through the same Linux
-// device code (discard, command frame, discard, reply frame for every chunk), writes the same
+// device code (discard, command frame, reply frame for every chunk), writes the same
 // file, and does nothing else. It runs against quivelta-sim (QUIVELTA_* variables set).
 //
 // Prints one line: the median wall time of --downloads runs and the wire time of one run
@@ -91,9 +91,8 @@ class Client {
         return length > 0 && m_device->Write(m_out.data(), length, wait) == length;
     }
 
-    // Discards unread input and reads one reply frame; its data is at Data().
+    // Reads the reply frame to the command just written; its data is at Data().
     bool Receive(std::uint16_t expected) {
-        m_device->PurgeInput();
         std::fill(m_in.begin(), m_in.end(), std::uint8_t{0});
         const frames::Form form = m_serial ? frames::Form::kSerial : frames::Form::kUsb;
         const std::size_t length = frames::ReplyReadLength(form, expected, m_inLength);

@@ -22,29 +22,40 @@ bool CQuiveltaUSBDlg::SendCommand(std::uint16_t word, const std::uint8_t* payloa
         frames::BuildCommand(form, m_pOutBuf.get(), m_nOutReportLen, word, payload, n);
     if (!m_hDevice) return false;
     // A frame that does not fit the output report cannot be sent whole: a failed write.
-    if (length > 0 && m_hDevice->Write(m_pOutBuf.get(), length, m_nIoTimeoutMs) == length)
+    if (length > 0 && m_hDevice->Write(m_pOutBuf.get(), length, m_nIoTimeoutMs) == length) {
+        m_bReplyAwaited = true;
         return true;
+    }
     CloseLink();
     Host().MessageBeep(platform::mb::kOk);
     return false;
 }
 
 void CQuiveltaUSBDlg::DiscardInput() {
+    m_bReplyAwaited = false;
     if (m_hDevice) m_hDevice->PurgeInput();
+}
+
+bool CQuiveltaUSBDlg::WriteCommand(std::uint16_t word) {
+    const bool sent = word == 0 || SendCommand(word, nullptr, 0);
+    if (m_bMonitor) AppendLog(frames::CommandTrace(word));
+    return sent;
 }
 
 bool CQuiveltaUSBDlg::IssueCommand(std::uint16_t word) {
     DiscardInput();
-    const bool sent = word == 0 || SendCommand(word, nullptr, 0);
-    if (m_bMonitor) AppendLog(frames::CommandTrace(word));
-    return sent;
+    return WriteCommand(word);
 }
 
 bool CQuiveltaUSBDlg::Query(std::uint16_t word, std::uint16_t n, void* destination) {
     if (!m_pInBuf) return false;
     platform::IClock& clock = m_platform.clock;
     const std::uint32_t start = clock.GetTickCount();
-    if (!IssueCommand(word)) return false;
+    // The word 0 after a written request reads that request's reply: a discard here would
+    // lose its head, or all of it, whenever the cleaner answers before the read begins.
+    const bool sent = word == 0 && m_bReplyAwaited ? WriteCommand(0) : IssueCommand(word);
+    m_bReplyAwaited = false;
+    if (!sent) return false;
     std::uint8_t* const frame = m_pInBuf.get();
     std::fill_n(frame, m_nInReportLen, std::uint8_t{0});
     if (!m_hDevice) return false;
@@ -56,7 +67,7 @@ bool CQuiveltaUSBDlg::Query(std::uint16_t word, std::uint16_t n, void* destinati
     if (usb || n > 0) {
         // With its length given a serial read ends when those bytes are in; a count byte that
         // announces fewer is taken only when nothing follows it, so a reply whose first bytes
-        // were lost to the discard after its request is not taken for a short one.
+        // were lost (to a discard, or on the line) is not taken for a short one.
         received = m_hDevice->Read(frame, readLength, usb ? m_nIoTimeoutMs : kSerialPendingReadMs);
     } else if (auto* port = dynamic_cast<platform::ISerialPort*>(m_hDevice.get())) {
         // A reply of no given length ends with its frame, not at the deadline of a whole one.
@@ -110,5 +121,6 @@ void CQuiveltaUSBDlg::CloseLink() {
     m_pInBuf.reset();
     m_pOutBuf.reset();
     m_nTimeouts = 0;
+    m_bReplyAwaited = false;
     SetDisplayText(L"");
 }

@@ -17,7 +17,7 @@ struct KeyCase {
     std::function<void(testhost::TestWindowHost&, CQuiveltaUSBDlg&)> press;
     bool shift;
     std::vector<std::uint8_t> frame;
-    int purges;            // discards of unread input: before the key command and before its answer
+    int purges;            // discards of unread input: before a key command without payload only
     const wchar_t* shown;  // the cleaner's answer as the display shows it
 };
 
@@ -37,21 +37,21 @@ TEST_F(Keys, EachKeySendsItsCommandAndShowsTheAnswer) {
     // power), > goes on a page, + and - change the value of an edit page.
     const wchar_t* const running = L"Running 10:00\r\nTank 42.0\u00B0C";
     const KeyCase cases[] = {
-        {"<", click(ids::kKeyLeft), false, Frame(CMD_KEY_LEFT), 2, running},
-        {"Shift <", click(ids::kKeyLeft), true, Frame(CMD_KEY_SHIFT_LEFT, {0x07, 0x08}), 1,
+        {"<", click(ids::kKeyLeft), false, Frame(CMD_KEY_LEFT), 1, running},
+        {"Shift <", click(ids::kKeyLeft), true, Frame(CMD_KEY_SHIFT_LEFT, {0x07, 0x08}), 0,
          L"Power: 100%\r\n\u2191\u2193 to change"},
-        {"-", click(ids::kKeyMinus), false, Frame(CMD_KEY_MINUS), 2,
+        {"-", click(ids::kKeyMinus), false, Frame(CMD_KEY_MINUS), 1,
          L"Power: 90%\r\n\u2191\u2193 to change"},
-        {"+", click(ids::kKeyPlus), false, Frame(CMD_KEY_PLUS), 2,
+        {"+", click(ids::kKeyPlus), false, Frame(CMD_KEY_PLUS), 1,
          L"Power: 100%\r\n\u2191\u2193 to change"},
-        {"spin +1", spin(+1), false, Frame(CMD_KEY_MINUS), 2,
+        {"spin +1", spin(+1), false, Frame(CMD_KEY_MINUS), 1,
          L"Power: 90%\r\n\u2191\u2193 to change"},
-        {"spin -1", spin(-1), false, Frame(CMD_KEY_PLUS), 2,
+        {"spin -1", spin(-1), false, Frame(CMD_KEY_PLUS), 1,
          L"Power: 100%\r\n\u2191\u2193 to change"},
-        {"spin 0", spin(0), false, Frame(CMD_KEY_MINUS), 2,
+        {"spin 0", spin(0), false, Frame(CMD_KEY_MINUS), 1,
          L"Power: 90%\r\n\u2191\u2193 to change"},
-        {">", click(ids::kKeyRight), false, Frame(CMD_KEY_RIGHT), 2, running},
-        {"Shift on another key", click(ids::kKeyRight), true, Frame(CMD_KEY_RIGHT), 2,
+        {">", click(ids::kKeyRight), false, Frame(CMD_KEY_RIGHT), 1, running},
+        {"Shift on another key", click(ids::kKeyRight), true, Frame(CMD_KEY_RIGHT), 1,
          L"Time:  10 min\r\n\u2191\u2193 to change"},
     };
     for (const KeyCase& c : cases) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cwchar>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,32 @@ TEST_P(BothLinks, IssueCommandDiscardsThenSendsAndWordZeroSendsNothing) {
     EXPECT_TRUE(dlg->IssueCommand(0));
     EXPECT_EQ(cleaner.received.size(), frames + 1);
     EXPECT_EQ(Discards(), discards + 2);
+}
+
+// A cleaner that answers at once: the reply to a written request is read as it came, with no
+// discard between the write and the read, whether the request carried a payload or not. With
+// nothing written, the word 0 still discards first.
+TEST_P(BothLinks, ReplyToAWrittenRequestIsNeverDiscarded) {
+    cleaner.processingMs = 0;
+    const Bytes payload{0x07, 0x08};
+    const struct {
+        const char* what;
+        std::function<bool()> write;
+    } requests[] = {
+        {"key", [&] { return dlg->IssueCommand(Word(Code::kKeyRight)); }},
+        {"key with payload",
+         [&] { return dlg->SendCommand(Word(Code::kKeyShiftLeft), payload.data(), 2); }},
+    };
+    for (const auto& request : requests) {
+        ASSERT_TRUE(request.write()) << request.what;
+        const int discards = Discards();
+        EXPECT_TRUE(dlg->Query(0, 0, nullptr)) << request.what;
+        EXPECT_EQ(Discards(), discards) << request.what;
+        EXPECT_EQ(dlg->m_nTimeouts, 0) << request.what;
+    }
+    const int discards = Discards();
+    dlg->Query(0, 0, nullptr);
+    EXPECT_EQ(Discards(), discards + 1);
 }
 
 TEST_P(BothLinks, ShortButConsistentReplyFillsTheRestWithZeros) {
@@ -330,23 +357,31 @@ TEST_F(SerialLink, BytesAfterTheReplyFrameAreLeftForTheNextDiscard) {
 }
 
 TEST_F(SerialLink, ReplyThatLostItsHeadIsNotTakenForAShortOne) {
-    // A reply that starts before the discard after its request loses its first bytes; what is
-    // left may begin with a byte that reads as a short count. A read of a given length goes on
-    // for that length, so the bytes that follow show the frame for what it is.
+    // A reply that lost its first bytes (to input discarded while it came in, here by the test
+    // itself) may begin with a byte that reads as a short count. A read of a given length goes
+    // on for that length, so the bytes that follow show the frame for what it is; the window's
+    // own read after the request, with no discard between, takes the whole chunk.
     Open(Link::kSerial);
     cleaner.processingMs = 0;
     std::vector<std::uint8_t> slot(500, 'x');
     slot[1] = 5;  // the third byte of the reply frame
     cleaner.records = {slot};
     const auto request = Bytes{0, 0, 0, 0, 64, 0};
+    std::array<std::uint8_t, 64> chunk{};
     ASSERT_TRUE(dlg->SendCommand(Word(Code::kGetLogChunk), request.data(), 6));
     // At 87 us a byte the request's 9 bytes are out by 0.78 ms and the reply's count byte and
-    // first data byte are in by 1 ms, when the discard drops them; the rest follows.
+    // first data byte are in by 1 ms; the discard drops them and the rest follows.
     clock.Advance(1);
+    dlg->m_hDevice->PurgeInput();
     dlg->m_nTimeouts = 0;
-    std::array<std::uint8_t, 64> chunk{};
     EXPECT_FALSE(dlg->Query(0, 64, chunk.data()));
     EXPECT_EQ(Text(ids::kDisplay), L"Timeout ... 1");
+
+    clock.Advance(400);
+    ASSERT_TRUE(dlg->SendCommand(Word(Code::kGetLogChunk), request.data(), 6));
+    clock.Advance(1);
+    EXPECT_TRUE(dlg->Query(0, 64, chunk.data()));
+    EXPECT_TRUE(std::equal(chunk.begin(), chunk.end(), slot.begin()));
 }
 
 TEST_F(SerialLink, InvalidRepliesShowTheirStatusAndTrace) {

@@ -202,6 +202,8 @@ class CQuiveltaUSBDlg {
     void SetDisplayText(const std::wstring& text);
     // Discards unread input on the open device, as before every command.
     void DiscardInput();
+    // Writes the command (none for the word 0) and traces it, without a discard before it.
+    bool WriteCommand(std::uint16_t word);
     // One step of the start-up sequence or one slot of the poll cycle.
     void RunScheduledStep();
     void DisableLinkControls();
@@ -224,4 +226,7 @@ class CQuiveltaUSBDlg {
     // The last download fetched every record and wrote every byte.
     bool m_bLogComplete = false;
     CActivityRecord m_activityRecord;
+    // A command frame was written and no discard or read has come since: what arrives now is
+    // its reply, which a discard could cut or drop on a cleaner that answers at once.
+    bool m_bReplyAwaited = false;
 };

@@ -271,6 +271,29 @@ TEST_P(ProcessTest, LogSavedByteForByteAndAnEarlierFileKept) {
     EXPECT_EQ(Contents(file), expected);
 }
 
+// A cleaner that answers at once: its reply may be in before the read begins, and must not be
+// thrown away as stale input. 200 records of 64 bytes take two chunks each, the second empty;
+// one chunk request more than 400 would be a retry.
+TEST_P(ProcessTest, ImmediateRepliesCostNoRetry) {
+    const std::string record(64, 'R');
+    std::vector<std::string> options{"--reply-delay", "0", "--records", "0"};
+    for (int i = 0; i < 200; ++i) options.insert(options.end(), {"--record", record});
+    StartSim(options);
+    const std::size_t before = TraceLines();
+    const std::string file = dir / "cycles.txt";
+    ASSERT_EQ(Run({"log", "save", file}), 0) << last->Err();
+    std::string expected = std::string("Serial number ") + kEsn + "\r\n\r\n";
+    for (int i = 0; i < 200; ++i) expected += record;
+    EXPECT_EQ(Contents(file), expected);
+    std::istringstream lines(Trace());
+    std::size_t n = 0;
+    std::size_t chunkRequests = 0;
+    for (std::string line; std::getline(lines, line); ++n) {
+        if (n >= before && line.substr(line.find(' ') + 1, 2) == "0a") ++chunkRequests;
+    }
+    EXPECT_EQ(chunkRequests, 400u);
+}
+
 // The download is under way once the cleaner was asked for a chunk of record 3.
 bool AtRecord3(const std::string& trace) {
     return trace.find(" 0a 03 00 00 00") != std::string::npos;
