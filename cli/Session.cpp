@@ -59,7 +59,11 @@ std::string OneLine(const std::wstring& text) {
 }  // namespace
 
 Session::Session(platform::Platform& platform, ConsoleHost& host, IConsole& console, bool verbose)
-    : m_platform(platform), m_host(host), m_console(console), m_bVerbose(verbose) {}
+    : m_platform(platform),
+      m_host(host),
+      m_console(console),
+      m_bVerbose(verbose),
+      m_traceStamps(platform.clock) {}
 
 Session::~Session() {
     if (m_dlg) m_dlg->DestroyWindow();
@@ -78,8 +82,10 @@ void Session::Open(const std::wstring& port) {
     m_dlg->OnInitDialog();
     if (m_bVerbose) {
         // The activity log: each connection attempt's lines and, in Monitor mode, a trace line
-        // per exchange.
-        m_host.onLogText = [this](const std::wstring& text) { m_console.Err(ToUtf8(text)); };
+        // per exchange, each line stamped with its time.
+        m_host.onLogText = [this](const std::wstring& text) {
+            m_console.Err(m_traceStamps.Stamp(text));
+        };
         m_host.SetCheck(ids::kMonitor, 1);
         m_dlg->OnBnClickedMonitor();
     }

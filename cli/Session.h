@@ -15,6 +15,7 @@
 #include "Console.h"
 #include "ConsoleHost.h"
 #include "Failure.h"
+#include "TraceStamps.h"
 #include "platform/Platform.h"
 #include "window/QuiveltaUSBDlg.h"
 
@@ -91,6 +92,7 @@ class Session {
     ConsoleHost& m_host;
     IConsole& m_console;
     bool m_bVerbose;
+    TraceStamps m_traceStamps;
     std::unique_ptr<CQuiveltaUSBDlg> m_dlg;
     std::array<bool, 13> m_readOk{};
 };

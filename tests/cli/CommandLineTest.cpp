@@ -1,6 +1,8 @@
 // The command line itself: usage errors, the link choice, help and version, and the exit
 // statuses of a cleaner that is missing or does not answer.
 #include <algorithm>
+#include <regex>
+#include <sstream>
 
 #include "CliFixture.h"
 
@@ -118,3 +120,32 @@ TEST_F(CliTest, ConfirmationsAskAsTheWindowDoes) {
 }
 
 }  // namespace
+
+TEST_F(CliTest, VerboseTraceLinesBeginWithMillisecondsSinceTheStart) {
+    clock.Advance(5000);  // stamps count from the command's start, not from the clock's
+    ASSERT_EQ(Run({"--verbose", "info"}), 0) << console.err;
+    // "[   ms ms] " then the line; a query's line ends with its reply and the time it took.
+    const std::regex stamped(R"(\[ *(\d+) ms\] (.*))");
+    const std::regex query(R"([0-9a-f]{4}\? (\d{3})ms .*)");
+    std::istringstream lines(console.err);
+    std::vector<std::pair<int, int>> queries;  // stamp, time the exchange took
+    int lineCount = 0;
+    for (std::string line; std::getline(lines, line); ++lineCount) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, stamped)) << line;
+        const std::string rest = m[2];
+        std::smatch q;
+        if (std::regex_match(rest, q, query))
+            queries.emplace_back(std::stoi(m[1]), std::stoi(q[1]));
+    }
+    EXPECT_GT(lineCount, 12);
+    // The twelve start-up reads and the first poll: each one the poll period of 100 ms after
+    // the end of the exchange before it.
+    ASSERT_EQ(queries.size(), 13u) << console.err;
+    EXPECT_LT(queries.back().first, 5000);
+    for (std::size_t i = 1; i < queries.size(); ++i) {
+        EXPECT_EQ(queries[i].first, queries[i - 1].first + queries[i - 1].second + 100)
+            << console.err;
+    }
+}
