@@ -18,7 +18,9 @@ int SettingsSetCommand(Context& ctx, const std::vector<std::string>& assignments
 int ClockSetCommand(Context& ctx);
 int DisplayCommand(Context& ctx, bool watch);
 int KeyCommand(Context& ctx, const std::string& key);
-int LiveCommand(Context& ctx, int count, int intervalMs, bool csv);
+// With `svgPath`, the chart of the values read is written there when the rows are done or at
+// Ctrl-C.
+int LiveCommand(Context& ctx, int count, int intervalMs, bool csv, const std::wstring& svgPath);
 int LogSaveCommand(Context& ctx, const std::wstring& path, bool force);
 int LogShowCommand(Context& ctx);
 int LogClearCommand(Context& ctx, bool yes);

@@ -111,6 +111,8 @@ int Main(const std::vector<std::string>& arguments, Backends& backends, IConsole
     live->add_option("--interval", interval, "at least this many milliseconds between rows")
         ->check(CLI::NonNegativeNumber);
     live->add_flag("--csv", csv, "comma-separated values with a header line");
+    std::string svg;
+    live->add_option("--svg", svg, "at the end, the chart of the values read to a new FILE");
 
     CLI::App* log = app.add_subcommand("log", "the cycle log");
     log->require_subcommand(1);
@@ -166,7 +168,7 @@ int Main(const std::vector<std::string>& arguments, Backends& backends, IConsole
         if (*clockSet) return ClockSetCommand(ctx);
         if (*display) return DisplayCommand(ctx, watch);
         if (*keyCmd) return KeyCommand(ctx, key);
-        if (*live) return LiveCommand(ctx, count, interval, csv);
+        if (*live) return LiveCommand(ctx, count, interval, csv, FromUtf8(svg));
         if (*logSave) return LogSaveCommand(ctx, path, force);
         if (*logShow) return LogShowCommand(ctx);
         if (*logClear) return LogClearCommand(ctx, yes);

@@ -3,8 +3,12 @@
 #include <optional>
 
 #include "Commands.h"
+#include "NewFile.h"
 #include "Table.h"
 #include "Utf8.h"
+#include "chart/Recorder.h"
+#include "chart/Scene.h"
+#include "chart/Svg.h"
 #include "window/ControlIds.h"
 
 namespace cli {
@@ -101,11 +105,18 @@ int KeyCommand(Context& ctx, const std::string& key) {
     return status::kDone;
 }
 
-int LiveCommand(Context& ctx, int count, int intervalMs, bool csv) {
+int LiveCommand(Context& ctx, int count, int intervalMs, bool csv, const std::wstring& svgPath) {
     if (count < 0 || intervalMs < 0) {
         throw Failure{status::kUsage, "live: --count and --interval take 0 or more"};
     }
+    if (!svgPath.empty()) CheckNewFile(ctx.files, svgPath, "--svg");
     Session& session = ctx.Open();
+    // The chart keeps every value the poll cycle reads from here on, while this command runs.
+    chart::Recorder chartValues(ctx.platform.clock);
+    const std::unique_ptr<CQuiveltaUSBDlg, void (*)(CQuiveltaUSBDlg*)> chartFed(
+        svgPath.empty() ? nullptr : &session.Dlg(),
+        [](CQuiveltaUSBDlg* dlg) { dlg->m_pLiveValueSink = nullptr; });
+    if (chartFed) chartFed->m_pLiveValueSink = &chartValues;
     std::vector<std::string> header{"time"};
     std::vector<std::size_t> widths{kTimeWidth};
     for (const LiveColumn& column : kLiveColumns) {
@@ -141,6 +152,15 @@ int LiveCommand(Context& ctx, int count, int intervalMs, bool csv) {
         row[0] = IsoLocalTime(ctx.platform.clock.GetLocalTime());
         ctx.Out(csv ? CsvLine(row) : AlignedRow(row, widths));
         ++rows;
+    }
+    if (!svgPath.empty()) {
+        chart::View view;
+        view.wholeSession = true;  // the run, however long
+        const chart::Scene scene = chart::BuildScene(chartValues.Values(), view, 1000, 720);
+        if (!WriteNewFile(ctx.files, svgPath, chart::ToSvg(scene))) {
+            throw Failure{status::kFile,
+                          "--svg " + ToUtf8(svgPath) + ": the chart could not be written"};
+        }
     }
     return status::kDone;
 }

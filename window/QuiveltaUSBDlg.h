@@ -13,6 +13,7 @@
 #include "link/UsbIF.h"
 #include "platform/Platform.h"
 #include "window/ActivityRecord.h"
+#include "window/LiveValueSink.h"
 #include "window/Messages.h"
 
 // Ticks since the last reset; steps the start-up sequence and the poll cycle.
@@ -195,6 +196,8 @@ class CQuiveltaUSBDlg {
     // The system the program runs on, as the record's first line names it; front ends that can
     // tell more (the distribution, the Windows version) replace it.
     std::wstring m_strSystemName;
+    // Given each live value the poll cycle reads, while set (the live chart); not owned.
+    ILiveValueSink* m_pLiveValueSink = nullptr;
 
   protected:
     platform::IWindowHost& Host() const { return m_platform.host; }

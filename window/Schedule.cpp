@@ -53,7 +53,9 @@ void CQuiveltaUSBDlg::RunScheduledStep() {
     const std::uint32_t cycle = m_bServiceLayout ? kServiceCycle : kCompactCycle;
     std::wstring text;
     auto liveValue = [&](std::uint16_t word, int box) {
-        if (QueryText(word, text)) Host().SetText(box, text);
+        const bool valid = QueryText(word, text);
+        if (valid) Host().SetText(box, text);
+        if (m_pLiveValueSink) m_pLiveValueSink->OnLiveValue(box, valid ? &text : nullptr);
     };
     switch (g_nPollTick % cycle) {
         case 0:

@@ -19,7 +19,7 @@ TEST_F(CliTest, RecordNeverReplacesAFile) {
     PutFile(L"/tmp/run.txt", "mine");
     EXPECT_EQ(Run({"--record", "/tmp/run.txt", "info"}), 3);
     EXPECT_EQ(files.Contents(L"/tmp/run.txt"), "mine");
-    EXPECT_NE(console.err.find("--record /tmp/run.txt: the file exists"), std::string::npos);
+    EXPECT_NE(console.err.find("--record /tmp/run.txt: the file exists; it is not replaced"), std::string::npos);
     EXPECT_TRUE(cleaner.received.empty());  // refused before the link was opened
 }
 

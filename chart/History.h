@@ -1,0 +1,53 @@
+// The live values read since the chart opened: each read's time and number per series (a read
+// without a usable number is a gap), and the texts by round of the poll cycle for "Save values".
+// Bounded: the oldest reads go once a series holds a few days of them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "chart/Series.h"
+
+namespace chart {
+
+struct Sample {
+    std::uint64_t ms = 0;  // since the first read
+    std::optional<double> value;
+};
+
+// One round of the poll cycle as `quivelta live --csv` writes it: the local time of its last
+// read and each value's text as the cleaner sent it, empty where it went unanswered.
+struct Round {
+    std::string time;
+    std::array<std::string, kQuantities> texts;
+};
+
+class History {
+  public:
+    static constexpr std::size_t kMaxSamples = 250000;
+
+    // One read of the poll cycle at tick count `tickMs`: the box text, or none when the
+    // cleaner did not answer. `localTime` stamps the round in the values file.
+    void Add(Quantity quantity, std::uint32_t tickMs, const std::optional<std::wstring>& text,
+             std::string_view localTime);
+
+    const std::deque<Sample>& Series(std::size_t series) const { return m_series[series]; }
+    const std::deque<Round>& Rounds() const { return m_rounds; }
+    // Time of the newest read since the first.
+    std::uint64_t NowMs() const { return m_nowMs; }
+    bool Empty() const { return !m_started; }
+
+  private:
+    std::array<std::deque<Sample>, kSeries.size()> m_series;
+    std::deque<Round> m_rounds;
+    bool m_started = false;
+    std::uint32_t m_lastTick = 0;
+    std::uint64_t m_nowMs = 0;
+    int m_lastQuantity = kQuantities;
+};
+
+}  // namespace chart

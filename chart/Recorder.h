@@ -1,0 +1,29 @@
+// Keeps the live values the window's poll cycle reads in a history, stamped by the window's clock.
+// A front end sets it as the window's live value sink while its chart is open.
+#pragma once
+
+#include <string>
+
+#include "chart/History.h"
+#include "platform/Clock.h"
+#include "window/LiveValueSink.h"
+
+namespace chart {
+
+class Recorder final : public ILiveValueSink {
+  public:
+    explicit Recorder(const platform::IClock& clock) : m_clock(clock) {}
+
+    void OnLiveValue(int controlId, const std::wstring* text) override;
+
+    const History& Values() const { return m_history; }
+
+  private:
+    const platform::IClock& m_clock;
+    History m_history;
+};
+
+// "2026-12-16T09:05:03", as `quivelta live --csv` stamps its rows; empty without a local time.
+std::string IsoTime(const std::optional<platform::LocalTime>& time);
+
+}  // namespace chart

@@ -1,0 +1,72 @@
+// The chart as geometry: every line, polyline and label in pixels, computed once here so the Qt
+// window, the Win32 window and the SVG file show the same picture. A painter fills the
+// background white and draws the strokes in order, then the texts.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chart/History.h"
+#include "chart/Series.h"
+
+namespace chart {
+
+struct Point {
+    double x = 0;
+    double y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+struct Rect {
+    double x = 0, y = 0, width = 0, height = 0;
+    double Right() const { return x + width; }
+    double Bottom() const { return y + height; }
+};
+
+struct Stroke {
+    std::vector<Point> points;  // an open polyline of at least two points
+    Colour colour;
+    double width = 1;
+    std::string key;  // the series a line of values belongs to; empty for frames and grid
+};
+
+enum class Align { kStart, kMiddle, kEnd };
+
+// A line of text centred vertically on `at.y`; `at.x` is its start, middle or end.
+struct Label {
+    Point at;
+    std::string text;  // UTF-8
+    Colour colour;
+    Align align = Align::kStart;
+    bool bold = false;
+};
+
+struct Scene {
+    double width = 0;
+    double height = 0;
+    double fontPx = 12;
+    std::vector<Rect> plots;  // one per panel
+    std::vector<Stroke> strokes;
+    std::vector<Label> labels;
+};
+
+// What part of the history to show.
+struct View {
+    bool wholeSession = false;
+    std::uint64_t windowMs = 10 * 60 * 1000;
+    // Set while paused: the time shown last when the pause began.
+    std::optional<std::uint64_t> pausedAtMs;
+};
+
+Scene BuildScene(const History& history, const View& view, double width, double height);
+
+// The samples within [startMs, endMs] drawn in `plot` with the value scale [low, high]: one
+// polyline per run of samples without a gap. A lone sample becomes a short dash, so it shows. More
+// samples than the plot has pixel columns keep only each column's lowest and highest.
+std::vector<std::vector<Point>> Polylines(const std::deque<Sample>& samples, std::uint64_t startMs,
+                                          std::uint64_t endMs, double low, double high,
+                                          const Rect& plot);
+
+}  // namespace chart

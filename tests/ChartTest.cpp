@@ -1,0 +1,254 @@
+// The live chart's model: the parse of the cleaner's live texts, ticks, polylines, the history
+// of rounds and the scene's panels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "chart/History.h"
+#include "chart/LiveText.h"
+#include "chart/Scene.h"
+#include "chart/Ticks.h"
+#include "chart/ValuesCsv.h"
+
+namespace {
+
+using chart::Point;
+using chart::Quantity;
+using chart::Reading;
+
+TEST(LiveText, ReadsTheCleanersFormsAndNothingElse) {
+    const struct {
+        std::wstring text;
+        std::optional<Reading> expected;
+    } cases[] = {
+        {L"310,325", Reading{310, 325}},
+        {L"-12", Reading{-12, {}}},
+        {L"42.0 C", Reading{42, {}}},
+        {L"42.0\u00B0C", Reading{42, {}}},
+        {L"31.5\u00DF"
+         L"C",
+         Reading{31.5, {}}},
+        {L"48.2,52.7", Reading{48.2, 52.7}},
+        {L" 0.82, 1.31 A", Reading{0.82, 1.31}},
+        {L"40150", Reading{40150, {}}},
+        {L"40150 Hz\r\n", Reading{40150, {}}},
+        {L"+.5", Reading{0.5, {}}},
+        {L"12.5%", Reading{12.5, {}}},
+        // Garbled replies and near misses: a gap, never a zero.
+        {L"\x01\xff\x13", std::nullopt},
+        {L"4#2", std::nullopt},
+        {L"", std::nullopt},
+        {L"  ", std::nullopt},
+        {L"-", std::nullopt},
+        {L".", std::nullopt},
+        {L"12..5", std::nullopt},
+        {L"1e5", std::nullopt},
+        {L"42.0 Cx", std::nullopt},
+        {L"310,", std::nullopt},
+        {L",325", std::nullopt},
+        {L"12 13", std::nullopt},
+        {L"NaN", std::nullopt},
+        {L"1234567890123456", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Reading> got = chart::ParseLiveText(c.text);
+        ASSERT_EQ(got.has_value(), c.expected.has_value()) << testing::PrintToString(c.text);
+        if (!got) continue;
+        EXPECT_DOUBLE_EQ(got->first, c.expected->first) << testing::PrintToString(c.text);
+        ASSERT_EQ(got->second.has_value(), c.expected->second.has_value());
+        if (got->second) {
+            EXPECT_DOUBLE_EQ(*got->second, *c.expected->second);
+        }
+    }
+}
+
+TEST(ChartTicks, ValuesGetStepsOfOneTwoOrFive) {
+    const struct {
+        double low, high;
+        int maxTicks;
+        std::vector<double> ticks;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {0, 10, 6, {0, 2, 4, 6, 8, 10}, {"0", "2", "4", "6", "8", "10"}},
+        {41.2, 42.7, 5, {41, 41.5, 42, 42.5, 43}, {"41.0", "41.5", "42.0", "42.5", "43.0"}},
+        {-12, 3, 4, {-15, -10, -5, 0, 5}, {"-15", "-10", "-5", "0", "5"}},
+        {40120, 40180, 4, {40120, 40140, 40160, 40180}, {"40120", "40140", "40160", "40180"}},
+        // One value: half a unit either side.
+        {42, 42, 5, {41.5, 42, 42.5}, {"41.5", "42.0", "42.5"}},
+        {0.82, 1.31, 5, {0.8, 1.0, 1.2, 1.4}, {"0.8", "1.0", "1.2", "1.4"}},
+        {-0.3, 0.1, 5, {-0.3, -0.2, -0.1, 0, 0.1}, {"-0.3", "-0.2", "-0.1", "0.0", "0.1"}},
+    };
+    for (const auto& c : cases) {
+        const chart::Axis axis = chart::ValueAxis(c.low, c.high, c.maxTicks);
+        ASSERT_EQ(axis.ticks.size(), c.ticks.size()) << c.low << ".." << c.high;
+        for (std::size_t i = 0; i < c.ticks.size(); ++i) {
+            EXPECT_NEAR(axis.ticks[i], c.ticks[i], 1e-9) << c.low << ".." << c.high;
+            EXPECT_EQ(chart::ValueLabel(axis.ticks[i], axis.step), c.labels[i]);
+        }
+        EXPECT_DOUBLE_EQ(axis.low, axis.ticks.front());
+        EXPECT_DOUBLE_EQ(axis.high, axis.ticks.back());
+    }
+}
+
+TEST(ChartTicks, TimeGetsWholeSecondsAndMinutes) {
+    const struct {
+        std::uint64_t start, end;
+        int maxTicks;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {0, 600000, 8, {"0:00", "2:00", "4:00", "6:00", "8:00", "10:00"}},
+        {5000, 65000, 10, {"0:10", "0:20", "0:30", "0:40", "0:50", "1:00"}},
+        {3590000, 3660000, 3, {"1:00:00", "1:00:30", "1:01:00"}},
+        {0, 2000, 3, {"0:00", "0:01", "0:02"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> labels;
+        for (std::uint64_t t : chart::TimeTicks(c.start, c.end, c.maxTicks)) {
+            labels.push_back(chart::TimeLabel(t));
+        }
+        EXPECT_EQ(labels, c.labels) << c.start << ".." << c.end;
+    }
+}
+
+TEST(ChartPolylines, PointsBecomeLinesBrokenAtGaps) {
+    using Samples = std::deque<chart::Sample>;
+    using Lines = std::vector<std::vector<Point>>;
+    const chart::Rect plot{10, 20, 100, 50};  // x 10..110, y 20..70
+    const struct {
+        const char* name;
+        Samples samples;
+        std::uint64_t start, end;
+        Lines expected;
+    } cases[] = {
+        {"straight", {{0, 0.0}, {50, 5.0}, {100, 10.0}}, 0, 100, {{{10, 70}, {60, 45}, {110, 20}}}},
+        {"gap",
+         {{0, 0.0}, {25, {}}, {50, 5.0}, {100, 10.0}},
+         0,
+         100,
+         {{{8.5, 70}, {11.5, 70}}, {{60, 45}, {110, 20}}}},
+        {"outside the window",
+         {{0, 0.0}, {150, 5.0}, {200, 10.0}, {300, 2.0}},
+         100,
+         200,
+         {{{60, 45}, {110, 20}}}},
+        // Four samples in one pixel column (10 ms a pixel): its highest and lowest, in time order.
+        {"one column",
+         {{10, 5.0}, {12, 9.0}, {14, 1.0}, {16, 6.0}, {500, 5.0}},
+         0,
+         1000,
+         {{{11.2, 25}, {11.4, 65}, {60, 45}}}},
+    };
+    for (const auto& c : cases) {
+        const Lines got = chart::Polylines(c.samples, c.start, c.end, 0, 10, plot);
+        ASSERT_EQ(got.size(), c.expected.size()) << c.name;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            ASSERT_EQ(got[i].size(), c.expected[i].size()) << c.name;
+            for (std::size_t k = 0; k < got[i].size(); ++k) {
+                EXPECT_NEAR(got[i][k].x, c.expected[i][k].x, 1e-9) << c.name;
+                EXPECT_NEAR(got[i][k].y, c.expected[i][k].y, 1e-9) << c.name;
+            }
+        }
+    }
+}
+
+// Rounds of the poll cycle, 1.1 s apart, each value 100 ms after the one before.
+chart::History Rounds(int n, const std::wstring& tank = L"42.0 C") {
+    chart::History history;
+    for (int r = 0; r < n; ++r) {
+        const std::uint32_t t = 5000 + static_cast<std::uint32_t>(r) * 1100;
+        history.Add(Quantity::kTankTemp, t, tank, "T" + std::to_string(r));
+        history.Add(Quantity::kPcbTemp, t + 100, L"31.5 C", "T");
+        history.Add(Quantity::kPreregVolts, t + 500, L"310,325", "T");
+        history.Add(Quantity::kPhase, t + 600, std::nullopt, "T");  // no reply
+        history.Add(Quantity::kCurrent, t + 700, L"0.82,1.31", "T");
+        history.Add(Quantity::kFrequency, t + 800, L"4015#", "T" + std::to_string(r));
+    }
+    return history;
+}
+
+TEST(ChartHistory, KeepsRoundsForTheValuesFileAndGapsForTheLines) {
+    const chart::History history = Rounds(2);
+    ASSERT_EQ(history.Rounds().size(), 2u);
+    EXPECT_EQ(history.NowMs(), 1100u + 800u);
+    EXPECT_EQ(chart::ValuesCsv(history),
+              "time,tank_temp,pcb_temp,prereg_volts,phase,current,frequency\n"
+              "T0,42.0 C,31.5 C,\"310,325\",,\"0.82,1.31\",4015#\n"
+              "T1,42.0 C,31.5 C,\"310,325\",,\"0.82,1.31\",4015#\n");
+    // Series 3 is the peak volts, 6 the phase, 7 the frequency.
+    EXPECT_EQ(history.Series(3).back().value, 325.0);
+    EXPECT_EQ(history.Series(3).back().ms, 1100u + 500u);
+    EXPECT_FALSE(history.Series(6).back().value.has_value());
+    EXPECT_FALSE(history.Series(7).back().value.has_value());
+}
+
+TEST(ChartScene, EachPanelHoldsTheLinesOfItsSeries) {
+    chart::History history = Rounds(30);
+    const chart::Scene scene = chart::BuildScene(history, {}, 900, 700);
+    ASSERT_EQ(scene.plots.size(), chart::kPanels.size());
+    for (std::size_t p = 1; p < scene.plots.size(); ++p) {
+        EXPECT_GE(scene.plots[p].y, scene.plots[p - 1].Bottom()) << "panels overlap";
+    }
+    EXPECT_LE(scene.plots.back().Bottom(), 700);
+    for (std::size_t s = 0; s < chart::kSeries.size(); ++s) {
+        const chart::SeriesInfo& info = chart::kSeries[s];
+        const chart::Rect& plot = scene.plots[static_cast<std::size_t>(info.panel)];
+        std::size_t points = 0;
+        for (const chart::Stroke& stroke : scene.strokes) {
+            if (stroke.key != info.key) continue;
+            EXPECT_EQ(stroke.colour, info.colour);
+            for (const Point& point : stroke.points) {
+                ++points;
+                EXPECT_GE(point.x, plot.x - 2);
+                EXPECT_LE(point.x, plot.Right() + 2);
+                EXPECT_GE(point.y, plot.y);
+                EXPECT_LE(point.y, plot.Bottom());
+            }
+        }
+        // The phase never answered and the frequency is garbled: no line, no zero.
+        const bool drawn = info.key != "phase" && info.key != "frequency";
+        EXPECT_EQ(points > 0, drawn) << info.key;
+    }
+    const auto hasLabel = [&](const std::string& text) {
+        return std::any_of(scene.labels.begin(), scene.labels.end(),
+                           [&](const chart::Label& l) { return l.text == text; });
+    };
+    EXPECT_TRUE(hasLabel("Live values, last 10 minutes"));
+    EXPECT_TRUE(hasLabel("Vpk 325.0 V"));
+    EXPECT_TRUE(hasLabel("tank 42.00 C"));
+    EXPECT_TRUE(hasLabel("no values yet"));  // the phase panel
+}
+
+TEST(ChartScene, WindowWholeSessionAndPause) {
+    // Ten rounds, the tank warming by a degree each; the last three fall after the pause.
+    chart::History history;
+    for (int r = 0; r < 10; ++r) {
+        history.Add(Quantity::kTankTemp, static_cast<std::uint32_t>(r) * 120000,
+                    std::to_wstring(20 + r) + L" C", "T");
+    }
+    const auto newest = [](const chart::Scene& scene) {
+        for (const chart::Label& l : scene.labels) {
+            if (l.text.starts_with("tank ")) return l.text;
+        }
+        return std::string();
+    };
+    const auto leftmost = [](const chart::Scene& scene) {
+        double x = 1e9;
+        for (const chart::Stroke& s : scene.strokes) {
+            if (s.key == "tank_temp") x = std::min(x, s.points.front().x);
+        }
+        return x;
+    };
+    // Ten minutes back from 18:00: the rounds from 8:00 on, 8:00 on the left edge.
+    const chart::Scene last10 = chart::BuildScene(history, {}, 900, 700);
+    EXPECT_NEAR(leftmost(last10), last10.plots[0].x, 1e-9);
+    EXPECT_EQ(newest(last10), "tank 29.00 C");
+    chart::View whole;
+    whole.wholeSession = true;
+    const chart::Scene all = chart::BuildScene(history, whole, 900, 700);
+    EXPECT_NEAR(leftmost(all), all.plots[0].x, 1e-9);  // 0:00 on the left edge
+    chart::View paused;
+    paused.pausedAtMs = 6 * 120000;
+    EXPECT_EQ(newest(chart::BuildScene(history, paused, 900, 700)), "tank 26.00 C");
+}
+
+}  // namespace
