@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/win32/DeviceClaim.h"
 #include "platform/win32/Win32HidBus.h"
 #include "platform/win32/Win32SerialPorts.h"
 #include "platform/win32/Win32TextCodec.h"
@@ -15,6 +16,31 @@ TEST(SerialPorts, MissingPortIsNotOpened) {
     win32::Win32SerialPorts ports;
     EXPECT_EQ(ports.Open(L"\\\\.\\COM15"), nullptr);
     EXPECT_EQ(ports.Open(L"\\\\.\\NOSUCHPORT"), nullptr);
+}
+
+// One holder per device at a time, the same thread included, and free again once given back.
+TEST(DeviceClaim, OneHolderPerDevicePath) {
+    const std::wstring path = L"\\\\?\\hid#vid_0b6a&pid_a348#claim-test#{4d1e55b2}";
+    const std::wstring other = L"\\\\?\\hid#vid_0b6a&pid_a348#claim-test-2#{4d1e55b2}";
+    EXPECT_EQ(win32::DeviceClaimName(path),
+              win32::DeviceClaimName(L"\\\\?\\HID#VID_0B6A&PID_A348#CLAIM-TEST#{4D1E55B2}"));
+    EXPECT_NE(win32::DeviceClaimName(path), win32::DeviceClaimName(other));
+    bool inUse = true;
+    {
+        win32::DeviceClaim first;
+        ASSERT_TRUE(first.Take(path, inUse));
+        EXPECT_FALSE(inUse);
+        win32::DeviceClaim second;
+        EXPECT_FALSE(second.Take(path, inUse));
+        EXPECT_TRUE(inUse);
+        EXPECT_TRUE(win32::DeviceClaimed(path));
+        EXPECT_TRUE(win32::Win32HidBus().InUse(path));
+        win32::DeviceClaim elsewhere;
+        EXPECT_TRUE(elsewhere.Take(other, inUse));
+    }
+    EXPECT_FALSE(win32::DeviceClaimed(path));
+    win32::DeviceClaim again;
+    EXPECT_TRUE(again.Take(path, inUse));
 }
 
 TEST(HidBus, GuidComesThroughByteForByte) {
