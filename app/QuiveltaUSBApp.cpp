@@ -1,5 +1,6 @@
 #include "app/QuiveltaUSBApp.h"
 
+#include "app/Settings.h"
 #include "window/QuiveltaUSBDlg.h"
 
 CQuiveltaUSBApp::CQuiveltaUSBApp(IApplicationShell& shell, platform::Platform& platform,
@@ -11,6 +12,7 @@ bool CQuiveltaUSBApp::InitInstance() {
     m_shell.LoadRichEdit();
     {
         CQuiveltaUSBDlg dlg(m_platform, m_strArguments);
+        dlg.m_strUsbChoice = app::UsbChoice();
         m_shell.RunModal(dlg);
     }
     return false;

@@ -35,4 +35,14 @@ std::vector<std::wstring> ServiceUnlockFragments() {
     return ParseFragments(QUIVELTA_SERVICE_UNLOCK_FRAGMENTS);
 }
 
+std::wstring UsbChoice() {
+    // Device paths (/dev/hidrawN, \\?\hid#...) and ESNs are ASCII: bytes are characters.
+    std::wstring choice;
+    if (const char* env = std::getenv("QUIVELTA_USB")) {
+        for (const char* c = env; *c != '\0'; ++c)
+            choice.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*c)));
+    }
+    return choice;
+}
+
 }  // namespace app

@@ -9,7 +9,7 @@
 
 namespace cli {
 
-int PortsCommand(Context& ctx);
+int PortsCommand(Context& ctx, bool json);
 int InfoCommand(Context& ctx, bool json);
 int SettingsShowCommand(Context& ctx, bool json);
 int SettingsExportCommand(Context& ctx, const std::wstring& path, bool force);

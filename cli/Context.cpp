@@ -4,10 +4,12 @@
 
 namespace cli {
 
-Context::Context(Backends& backends_, IConsole& console_, std::wstring port_, bool verbose_)
+Context::Context(Backends& backends_, IConsole& console_, std::wstring port_, bool verbose_,
+                 std::wstring usbChoice_)
     : backends(backends_),
       console(console_),
       port(std::move(port_)),
+      usbChoice(std::move(usbChoice_)),
       verbose(verbose_),
       files(backends_.files),
       host(backends_.clock),
@@ -21,7 +23,7 @@ Context::Context(Backends& backends_, IConsole& console_, std::wstring port_, bo
 
 Session& Context::Open() {
     m_session = std::make_unique<Session>(platform, host, console, verbose);
-    m_session->Open(port);
+    m_session->Open(port, usbChoice);
     return *m_session;
 }
 

@@ -24,7 +24,10 @@ struct Backends {
 
 class Context {
   public:
-    Context(Backends& backends, IConsole& console, std::wstring port, bool verbose);
+    // `usbChoice`: which cleaner "USB" means (a device path or an ESN); empty for the first
+    // free one.
+    Context(Backends& backends, IConsole& console, std::wstring port, bool verbose,
+            std::wstring usbChoice = L"");
 
     // The window on the chosen link, connected and read out.
     Session& Open();
@@ -43,6 +46,7 @@ class Context {
     Backends& backends;
     IConsole& console;
     const std::wstring port;
+    const std::wstring usbChoice;
     const bool verbose;
     CountingFileSystem files;
     ConsoleHost host;

@@ -9,6 +9,7 @@
 #include "Record.h"
 #include "Utf8.h"
 #include "resources/ResourceIds.h"
+#include "window/QuiveltaUSBDlg.h"
 
 namespace cli {
 
@@ -35,6 +36,22 @@ std::wstring LinkChoice(const std::string& name) {
     return {};
 }
 
+// "USB:<ESN>" or a device path: the USB link to that cleaner, named in `choice`; empty for any
+// other name.
+std::wstring UsbCleanerChoice(const std::string& name, std::wstring& choice) {
+    const std::wstring wide = FromUtf8(name);
+    if (wide.size() > 4 && std::towupper(static_cast<wint_t>(wide[0])) == L'U' &&
+        std::towupper(static_cast<wint_t>(wide[1])) == L'S' &&
+        std::towupper(static_cast<wint_t>(wide[2])) == L'B' && wide[3] == L':') {
+        choice = wide.substr(4);
+    } else if (IsUsbDevicePath(wide)) {
+        choice = wide;
+    } else {
+        return {};
+    }
+    return L"USB";
+}
+
 void PrintFailure(IConsole& console, const std::string& message) {
     std::istringstream lines(message);
     for (std::string line; std::getline(lines, line);) console.Err("quivelta: " + line + "\n");
@@ -51,7 +68,9 @@ int Main(const std::vector<std::string>& arguments, Backends& backends, IConsole
     std::string port;
     bool verbose = false;
     std::string record;
-    app.add_option("--port", port, "USB or COM1 to COM15 (default: $QUIVELTA_PORT, else USB)");
+    app.add_option("--port", port,
+                   "USB (the first free cleaner), USB:<ESN>, a device path, or COM1 to COM15 "
+                   "(default: $QUIVELTA_PORT, else USB)");
     app.add_option("--record", record,
                    "write the run's activity log lines, each with its local time, to a new FILE");
     app.add_flag("--verbose", verbose,
@@ -69,8 +88,9 @@ int Main(const std::vector<std::string>& arguments, Backends& backends, IConsole
     std::string action;
     std::vector<std::string> assignments;
 
-    CLI::App* ports =
-        app.add_subcommand("ports", "the link choices, and whether each can be opened now");
+    CLI::App* ports = app.add_subcommand(
+        "ports", "every cleaner on USB with its ESN and model, and whether each COM port opens");
+    ports->add_flag("--json", json, "as a JSON array");
     CLI::App* info =
         app.add_subcommand("info", "interface version, firmware, ESN, model, record count");
     info->add_flag("--json", json, "as a JSON object");
@@ -149,17 +169,21 @@ int Main(const std::vector<std::string>& arguments, Backends& backends, IConsole
     }
 
     if (port.empty()) port = console.Environment("QUIVELTA_PORT").value_or("USB");
-    const std::wstring link = LinkChoice(port);
+    std::wstring usbChoice;
+    std::wstring link = LinkChoice(port);
+    if (link.empty()) link = UsbCleanerChoice(port, usbChoice);
     if (link.empty()) {
-        PrintFailure(console, "--port " + port + ": the links are USB and COM1 to COM15");
+        PrintFailure(console, "--port " + port +
+                                  ": the links are USB, USB:<ESN>, a device path and COM1 to "
+                                  "COM15");
         return status::kUsage;
     }
 
-    Context ctx(backends, console, link, verbose);
+    Context ctx(backends, console, link, verbose, usbChoice);
     const std::wstring path = FromUtf8(file);
     const std::wstring recordPath = FromUtf8(record);
     const auto run = [&]() -> int {
-        if (*ports) return PortsCommand(ctx);
+        if (*ports) return PortsCommand(ctx, json);
         if (*info) return InfoCommand(ctx, json);
         if (*show) return SettingsShowCommand(ctx, json);
         if (*exportCmd) return SettingsExportCommand(ctx, path, force);

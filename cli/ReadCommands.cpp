@@ -46,24 +46,80 @@ std::string AlignedPairs(const std::vector<std::pair<std::string, std::string>>&
 
 }  // namespace
 
-int PortsCommand(Context& ctx) {
-    std::vector<std::pair<std::string, std::string>> rows;
-    for (std::wstring_view choice : resources::kLinkChoices) {
-        std::string state;
-        if (choice == L"USB") {
-            CUsbIF usb(ctx.backends.hidBus);
-            usb.m_guidHid = ctx.backends.hidBus.GetHidGuid();
-            state = usb.FindDevice(kCleanerVendorId, kCleanerProductId) ? "cleaner found"
-                                                                        : "no cleaner found";
-            const std::wstring hint = ctx.backends.hidBus.AccessHint();
-            if (!hint.empty()) state += " (" + ToUtf8(hint.substr(0, hint.find(L'\r'))) + ")";
-        } else {
-            const bool opens =
-                ctx.backends.serialPorts.Open(L"\\\\.\\" + std::wstring(choice)) != nullptr;
-            state = opens ? "can be opened" : "cannot be opened";
-        }
-        rows.emplace_back(ToUtf8(choice), state);
+// One cleaner on USB: its ESN and model read through a window of its own, or why not.
+struct UsbCleaner {
+    std::wstring path;
+    std::string state;  // "free", "in use" or the failure
+    std::string esn;
+    int model = 0;
+};
+
+UsbCleaner ReadUsbCleaner(Context& ctx, const std::wstring& path) {
+    UsbCleaner cleaner{path, "free", "", 0};
+    if (ctx.backends.hidBus.InUse(path)) {
+        cleaner.state = "in use";
+        return cleaner;
     }
+    try {
+        Session session(ctx.platform, ctx.host, ctx.console, ctx.verbose);
+        session.Open(L"USB", path);
+        session.RequireReads({ReadStep::kEsn, ReadStep::kModel});
+        cleaner.esn = BoxText(session, ids::kEsn);
+        cleaner.model = session.Dlg().m_nModel;
+    } catch (const Failure& failure) {
+        if (failure.status == status::kInterrupted) throw;
+        cleaner.state = failure.message;
+    }
+    return cleaner;
+}
+
+int PortsCommand(Context& ctx, bool json) {
+    CUsbIF usb(ctx.backends.hidBus);
+    usb.m_guidHid = ctx.backends.hidBus.GetHidGuid();
+    std::vector<UsbCleaner> cleaners;
+    for (const std::wstring& path : usb.ListDevices(kCleanerVendorId, kCleanerProductId))
+        cleaners.push_back(ReadUsbCleaner(ctx, path));
+    const std::wstring hint = ctx.backends.hidBus.AccessHint();
+
+    std::vector<std::pair<std::string, std::string>> serial;
+    for (std::wstring_view choice : resources::kLinkChoices) {
+        if (choice == L"USB") continue;
+        const bool opens =
+            ctx.backends.serialPorts.Open(L"\\\\.\\" + std::wstring(choice)) != nullptr;
+        serial.emplace_back(ToUtf8(choice), opens ? "can be opened" : "cannot be opened");
+    }
+
+    if (json) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const UsbCleaner& cleaner : cleaners) {
+            nlohmann::ordered_json entry;
+            entry["port"] = ToUtf8(cleaner.path);
+            entry["link"] = "usb";
+            entry["state"] = cleaner.state;
+            if (!cleaner.esn.empty()) {
+                entry["esn"] = cleaner.esn;
+                entry["model"] = cleaner.model;
+            }
+            list.push_back(entry);
+        }
+        for (const auto& [port, state] : serial)
+            list.push_back({{"port", port}, {"link", "serial"}, {"state", state}});
+        ctx.Out(list.dump(2) + "\n");
+        return status::kDone;
+    }
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const UsbCleaner& cleaner : cleaners) {
+        rows.emplace_back(ToUtf8(cleaner.path),
+                          cleaner.esn.empty()
+                              ? cleaner.state
+                              : "ESN " + cleaner.esn + ", model " + std::to_string(cleaner.model));
+    }
+    if (cleaners.empty()) {
+        std::string state = "no cleaner found";
+        if (!hint.empty()) state += " (" + ToUtf8(hint.substr(0, hint.find(L'\r'))) + ")";
+        rows.emplace_back("USB", state);
+    }
+    rows.insert(rows.end(), serial.begin(), serial.end());
     ctx.Out(AlignedPairs(rows));
     return status::kDone;
 }

@@ -75,10 +75,11 @@ std::string Session::StatusText() const {
     return OneLine(m_host.GetText(ids::kDisplay));
 }
 
-void Session::Open(const std::wstring& port) {
+void Session::Open(const std::wstring& port, const std::wstring& usbChoice) {
     m_dlg = std::make_unique<CQuiveltaUSBDlg>(m_platform, ServiceArguments());
     m_host.dispatch = [this](const Message& message) { m_dlg->Dispatch(message); };
     m_dlg->m_strPort = port;
+    m_dlg->m_strUsbChoice = usbChoice;
     m_dlg->OnInitDialog();
     if (m_bVerbose) {
         // The activity log: each connection attempt's lines and, in Monitor mode, a trace line
@@ -102,7 +103,10 @@ void Session::Open(const std::wstring& port) {
         if (port != L"USB" && m_platform.serialPorts.InUse(L"\\\\.\\" + port)) taken = port;
         if (!taken.empty())
             throw Failure{status::kLink, ToUtf8(taken) + " is in use by another program"};
-        std::string message = "connect " + ToUtf8(port) + ": " + StatusText();
+        const std::wstring named =
+            usbChoice.empty() || IsUsbDevicePath(usbChoice) ? usbChoice : L"USB:" + usbChoice;
+        std::string message =
+            "connect " + ToUtf8(named.empty() ? port : named) + ": " + StatusText();
         const std::wstring hint = m_platform.hidBus.AccessHint();
         if (port == L"USB" && !hint.empty()) message += "\n" + OneLine(hint);
         throw Failure{status::kLink, message};

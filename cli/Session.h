@@ -48,8 +48,9 @@ class Session {
     Session& operator=(const Session&) = delete;
 
     // Creates the window (service layout) on `port`, connects and runs the twelve start-up
-    // steps in read-out form.
-    void Open(const std::wstring& port);
+    // steps in read-out form. On "USB", `usbChoice` names the cleaner (a device path or an
+    // ESN); empty for the first free one.
+    void Open(const std::wstring& port, const std::wstring& usbChoice = L"");
     // Makes sure the given read steps got a valid reply, asking again for those that did not.
     void RequireReads(std::initializer_list<ReadStep> steps);
     void RequireAllSettings();

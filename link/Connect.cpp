@@ -1,6 +1,7 @@
 // Link selection and the two ways of opening a link: a COM port or the cleaner's HID interface.
 #include <new>
 
+#include "commands/Catalogue.h"
 #include "window/ControlIds.h"
 #include "window/QuiveltaUSBDlg.h"
 
@@ -79,6 +80,10 @@ bool ReadReportLengths(platform::IHidDevice& device, std::wstring& log, platform
 }
 
 }  // namespace
+
+bool IsUsbDevicePath(std::wstring_view choice) {
+    return choice.find_first_of(L"/\\") != std::wstring_view::npos;
+}
 
 void CQuiveltaUSBDlg::ConnectLink() {
     CloseLink();
@@ -163,6 +168,34 @@ void CQuiveltaUSBDlg::ConnectUsb(std::uint16_t vendorId, std::uint16_t productId
     m_strLog += L"Interface object created\r\nGetting HidGuid\r\n";
     m_pUsbIF->m_guidHid = bus.GetHidGuid();
 
+    // A chosen cleaner: by device path the search sees no other; by ESN each free cleaner in
+    // turn is opened and asked, until the one with that ESN answers.
+    const bool byPath = IsUsbDevicePath(m_strUsbChoice);
+    if (byPath) m_pUsbIF->m_strOnlyPath = m_strUsbChoice;
+    const std::wstring wantedEsn = byPath ? std::wstring() : m_strUsbChoice;
+    for (;;) {
+        if (!OpenUsbDevice(vendorId, productId)) return;
+        if (!m_hDevice || wantedEsn.empty()) break;
+        const std::wstring path = m_pUsbIF->m_szDevicePath;
+        if (std::wstring esn; QueryText(CMD_GET_ESN, esn) && esn == wantedEsn) break;
+        m_strLog += path + L" is not the cleaner with ESN " + wantedEsn + L"\r\n";
+        m_pUsbIF->m_skipPaths.push_back(path);
+        m_hDevice->CancelIo();
+        m_hDevice.reset();
+        m_pInBuf.reset();
+        m_pOutBuf.reset();
+    }
+    if (!m_hDevice) {
+        m_pUsbIF.reset();
+    } else if (!m_strUsbChoice.empty()) {
+        m_strLog += L"Opened " + std::wstring(m_pUsbIF->m_szDevicePath) + L"\r\n";
+    }
+    SetLogBoxText(m_strLog);
+}
+
+bool CQuiveltaUSBDlg::OpenUsbDevice(std::uint16_t vendorId, std::uint16_t productId) {
+    platform::IWindowHost& host = Host();
+    platform::IHidBus& bus = m_platform.hidBus;
     const bool found = m_pUsbIF->FindDevice(vendorId, productId);
     std::unique_ptr<platform::IHidDevice> opened;
     if (found) {
@@ -185,7 +218,7 @@ void CQuiveltaUSBDlg::ConnectUsb(std::uint16_t vendorId, std::uint16_t productId
         host.UpdateNow(ids::kDisplay);
         m_platform.clock.Sleep(kUsbPauseMs);
         SetLogBoxText(m_strLog);
-        return;
+        return false;
     }
     m_usbInUsePaths.clear();
 
@@ -206,8 +239,7 @@ void CQuiveltaUSBDlg::ConnectUsb(std::uint16_t vendorId, std::uint16_t productId
                     std::to_wstring(m_nOutReportLen) + L"\r\nHID successfully connected\r\n";
         DrainUsbInput();
     }
-    if (!m_hDevice) m_pUsbIF.reset();
-    SetLogBoxText(m_strLog);
+    return true;
 }
 
 void CQuiveltaUSBDlg::DrainUsbInput() {

@@ -7,10 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,14 +45,15 @@ void InstallSignals() {
     signal(SIGPIPE, SIG_IGN);
 }
 
-void SetUpCleaner(sim::Cleaner& cleaner, const simprogram::Options& options) {
+void SetUpCleaner(sim::Cleaner& cleaner, const simprogram::Options& options,
+                  const std::string& esn) {
     cleaner.processingMs = options.replyDelayMs;
     if (options.usbReportLength) {
         cleaner.usbInReportLength = *options.usbReportLength;
         cleaner.usbOutReportLength = *options.usbReportLength;
     }
     if (options.displayLength) cleaner.displayLength = *options.displayLength;
-    if (options.esn) cleaner.settings.esn = cleaner.flash.esn = *options.esn;
+    cleaner.settings.esn = cleaner.flash.esn = esn;
     if (options.recordLength) cleaner.recordLength = *options.recordLength;
     if (options.records || options.recordLength) {
         cleaner.MakeRecords(options.records.value_or(static_cast<int>(cleaner.records.size())));
@@ -101,9 +105,36 @@ pid_t StartCommand(const std::vector<std::string>& command) {
     _exit(127);
 }
 
-void RemoveStateDir(const std::string& dir, const std::string& serialLink) {
-    // Only what this program made: the link, the device tree's directories and the dir.
-    unlink(serialLink.c_str());
+// The ESN of each cleaner: the ones given, in order, then distinct ones counting up from the
+// simulated cleaner's own.
+std::vector<std::string> CleanerEsns(const simprogram::Options& options, const std::string& own) {
+    std::vector<std::string> esns = options.esns;
+    int next = std::atoi(own.c_str() + 2);
+    while (esns.size() < static_cast<std::size_t>(options.cleaners)) {
+        const std::string esn = own.substr(0, 2) + std::to_string(next++);
+        if (std::find(esns.begin(), esns.end(), esn) == esns.end()) esns.push_back(esn);
+    }
+    return esns;
+}
+
+// One simulated cleaner with its two links.
+struct Unit {
+    Unit(const simprogram::Options& options, int number, const std::string& esn)
+        : serial(cleaner, options.pacing), hid(cleaner, number) {
+        SetUpCleaner(cleaner, options, esn);
+    }
+    sim::Cleaner cleaner;
+    simprogram::SerialEndpoint serial;
+    simprogram::HidEndpoint hid;
+    std::string serialLink;
+    std::uint64_t reattachAtUs = 0;
+    std::uint64_t nextUnsolicitedUs = 0;
+    std::size_t traced = 0;
+};
+
+void RemoveStateDir(const std::string& dir, const std::vector<std::string>& serialLinks) {
+    // Only what this program made: the links, the device tree's directories and the dir.
+    for (const std::string& link : serialLinks) unlink(link.c_str());
     for (const char* path : {"/sys/class/hidraw", "/sys/class", "/sys", "/dev", ""}) {
         rmdir((dir + path).c_str());
     }
@@ -143,49 +174,60 @@ int main(int argc, char* argv[]) {
                      std::strerror(errno));
         return 1;
     }
-    if (options.serialLink.empty()) options.serialLink = options.stateDir + "/ttyQV0";
-
-    sim::Cleaner cleaner;
-    SetUpCleaner(cleaner, options);
-    simprogram::SerialEndpoint serial(cleaner, options.pacing);
-    simprogram::HidEndpoint hid(cleaner);
-    const auto open = [&] {
-        if (options.serial && !serial.Open(options.serialLink, error)) return false;
-        if (options.usb && !hid.Open(options.stateDir, error)) return false;
+    std::vector<std::unique_ptr<Unit>> units;
+    const std::vector<std::string> esns = CleanerEsns(options, sim::Cleaner().settings.esn);
+    std::vector<std::string> serialLinks;
+    for (int number = 1; number <= options.cleaners; ++number) {
+        auto unit = std::make_unique<Unit>(options, number, esns[number - 1]);
+        unit->serialLink = number == 1 && !options.serialLink.empty()
+                               ? options.serialLink
+                               : options.stateDir + "/ttyQV" + std::to_string(number - 1);
+        serialLinks.push_back(unit->serialLink);
+        units.push_back(std::move(unit));
+    }
+    const auto open = [&](Unit& unit) {
+        if (options.serial && !unit.serial.Open(unit.serialLink, error)) return false;
+        if (options.usb && !unit.hid.Open(options.stateDir, error)) return false;
         return true;
     };
-    if (!open()) {
-        std::fprintf(stderr, "quivelta-sim: %s\n", error.c_str());
-        return 1;
+    for (const std::unique_ptr<Unit>& unit : units) {
+        if (!open(*unit)) {
+            std::fprintf(stderr, "quivelta-sim: %s\n", error.c_str());
+            return 1;
+        }
     }
-    if (options.serial) {
-        std::printf("serial: %s\nQUIVELTA_COM1=%s\n", serial.TerminalPath().c_str(),
-                    options.serialLink.c_str());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (options.serial) {
+            std::printf("serial: %s\nQUIVELTA_COM%zu=%s\n", units[i]->serial.TerminalPath().c_str(),
+                        i + 1, units[i]->serialLink.c_str());
+        }
+        if (options.usb) std::printf("usb: %s\n", units[i]->hid.NodePath().c_str());
     }
+    const simprogram::HidEndpoint& firstHid = units.front()->hid;
     if (options.usb) {
-        std::printf("usb: %s\nQUIVELTA_SYSFS_ROOT=%s\nQUIVELTA_DEV_ROOT=%s\n",
-                    hid.NodePath().c_str(), hid.SysfsRoot().c_str(), hid.DevRoot().c_str());
+        std::printf("QUIVELTA_SYSFS_ROOT=%s\nQUIVELTA_DEV_ROOT=%s\n", firstHid.SysfsRoot().c_str(),
+                    firstHid.DevRoot().c_str());
     }
     std::printf("ready\n");
     std::fflush(stdout);
 
     std::ofstream trace;
     if (!options.traceFile.empty()) trace.open(options.traceFile, std::ios::app);
-    std::size_t traced = 0;
 
     pid_t child = -1;
     if (!options.command.empty()) {
-        if (options.serial) setenv("QUIVELTA_COM1", options.serialLink.c_str(), 1);
+        for (std::size_t i = 0; options.serial && i < units.size(); ++i) {
+            setenv(("QUIVELTA_COM" + std::to_string(i + 1)).c_str(), units[i]->serialLink.c_str(),
+                   1);
+        }
         if (options.usb) {
-            setenv("QUIVELTA_SYSFS_ROOT", hid.SysfsRoot().c_str(), 1);
-            setenv("QUIVELTA_DEV_ROOT", hid.DevRoot().c_str(), 1);
+            setenv("QUIVELTA_SYSFS_ROOT", firstHid.SysfsRoot().c_str(), 1);
+            setenv("QUIVELTA_DEV_ROOT", firstHid.DevRoot().c_str(), 1);
         }
         child = StartCommand(options.command);
     }
 
     int status = 0;
-    std::uint64_t reattachAtUs = 0;
-    std::uint64_t nextUnsolicitedUs = 0;
     while (!g_stop) {
         std::uint64_t now = simprogram::NowUs();
         if (child > 0) {
@@ -195,28 +237,33 @@ int main(int argc, char* argv[]) {
                 break;
             }
         }
-        if (reattachAtUs != 0 && now >= reattachAtUs) {
-            reattachAtUs = 0;
-            cleaner.Reattach();
-            if (!open()) std::fprintf(stderr, "quivelta-sim: %s\n", error.c_str());
-        }
-        if (options.talkativeMs && hid.IsOpen() && now >= nextUnsolicitedUs) {
-            hid.SendUnsolicited(now);
-            nextUnsolicitedUs = now + std::uint64_t{*options.talkativeMs} * 1000;
-        }
-        serial.Flush(now);
-        hid.Flush(now);
-
         std::vector<pollfd> fds;
-        if (serial.IsOpen()) {
-            fds.push_back({serial.PollFd(),
-                           static_cast<short>(POLLIN | (serial.WantsWrite() ? POLLOUT : 0)), 0});
-        }
-        hid.AddPollFds(fds);
+        std::vector<Unit*> owners;            // the unit of each entry of fds
         std::uint64_t wakeUs = now + 100000;  // look at the child and the signals now and then
-        for (std::uint64_t due : {serial.NextDueUs(), hid.NextDueUs(), reattachAtUs,
-                                  options.talkativeMs ? nextUnsolicitedUs : 0}) {
-            if (due != 0) wakeUs = std::min(wakeUs, due);
+        for (const std::unique_ptr<Unit>& unit : units) {
+            if (unit->reattachAtUs != 0 && now >= unit->reattachAtUs) {
+                unit->reattachAtUs = 0;
+                unit->cleaner.Reattach();
+                if (!open(*unit)) std::fprintf(stderr, "quivelta-sim: %s\n", error.c_str());
+            }
+            if (options.talkativeMs && unit->hid.IsOpen() && now >= unit->nextUnsolicitedUs) {
+                unit->hid.SendUnsolicited(now);
+                unit->nextUnsolicitedUs = now + std::uint64_t{*options.talkativeMs} * 1000;
+            }
+            unit->serial.Flush(now);
+            unit->hid.Flush(now);
+            if (unit->serial.IsOpen()) {
+                fds.push_back(
+                    {unit->serial.PollFd(),
+                     static_cast<short>(POLLIN | (unit->serial.WantsWrite() ? POLLOUT : 0)), 0});
+            }
+            unit->hid.AddPollFds(fds);
+            owners.resize(fds.size(), unit.get());
+            for (std::uint64_t due :
+                 {unit->serial.NextDueUs(), unit->hid.NextDueUs(), unit->reattachAtUs,
+                  options.talkativeMs ? unit->nextUnsolicitedUs : 0}) {
+                if (due != 0) wakeUs = std::min(wakeUs, due);
+            }
         }
         // Waits to the microsecond: serial bytes and USB frames are due at exact times.
         const std::uint64_t waitUs = wakeUs <= now ? 0 : wakeUs - now;
@@ -225,28 +272,33 @@ int main(int argc, char* argv[]) {
         if (ppoll(fds.data(), fds.size(), &timeout, nullptr) < 0 && errno != EINTR) break;
 
         now = simprogram::NowUs();
-        for (const pollfd& fd : fds) {
-            if (serial.IsOpen() && fd.fd == serial.PollFd()) {
-                if (fd.revents & POLLIN) serial.OnReadable(now);
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            Unit& unit = *owners[i];
+            if (unit.serial.IsOpen() && fds[i].fd == unit.serial.PollFd()) {
+                if (fds[i].revents & POLLIN) unit.serial.OnReadable(now);
             } else {
-                hid.OnEvents(fd, now);
+                unit.hid.OnEvents(fds[i], now);
             }
         }
-        if (trace.is_open()) {
-            WriteTrace(trace, cleaner, traced,
-                       options.traceTimes ? std::optional<std::uint64_t>(now) : std::nullopt);
-        }
-        // A cleaner that disappeared is unplugged: its links go and come back later.
-        if (!cleaner.IsPresent() && reattachAtUs == 0) {
-            serial.Close();
-            hid.Close();
-            reattachAtUs = now + std::uint64_t{options.reattachMs} * 1000;
+        for (const std::unique_ptr<Unit>& unit : units) {
+            if (trace.is_open()) {
+                WriteTrace(trace, unit->cleaner, unit->traced,
+                           options.traceTimes ? std::optional<std::uint64_t>(now) : std::nullopt);
+            }
+            // A cleaner that disappeared is unplugged: its links go and come back later.
+            if (!unit->cleaner.IsPresent() && unit->reattachAtUs == 0) {
+                unit->serial.Close();
+                unit->hid.Close();
+                unit->reattachAtUs = now + std::uint64_t{options.reattachMs} * 1000;
+            }
         }
     }
 
-    serial.Close();
-    hid.Close();
-    if (temporary) RemoveStateDir(options.stateDir, options.serialLink);
+    for (const std::unique_ptr<Unit>& unit : units) {
+        unit->serial.Close();
+        unit->hid.Close();
+    }
+    if (temporary) RemoveStateDir(options.stateDir, serialLinks);
     if (child > 0 && g_stop) kill(child, SIGTERM);
     return status;
 }

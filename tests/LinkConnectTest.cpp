@@ -320,6 +320,53 @@ TEST_F(Connect, CleanerHeldByAnotherProgramIsSkippedAndNamed) {
     EXPECT_EQ(hidBus.Open(SimHidBus::CleanerPath(2), true), nullptr);
 }
 
+// A chosen cleaner: by device path no other is opened; by ESN each free cleaner is asked in
+// turn and the others are closed again, within the one attempt.
+TEST_F(Connect, ChosenCleanerByPathOrEsn) {
+    using testhost::SimHidBus;
+    hidBus.interfaces = {SimHidBus::OtherInterface(0), SimHidBus::CleanerInterface(1),
+                         SimHidBus::CleanerInterface(2)};
+    const std::wstring esn = L"QV10042";  // the simulated cleaner's, behind both interfaces
+    struct Case {
+        std::wstring choice;
+        std::wstring opened;  // empty: none
+    };
+    for (const Case& c : std::vector<Case>{{SimHidBus::CleanerPath(2), SimHidBus::CleanerPath(2)},
+                                           {esn, SimHidBus::CleanerPath(1)},
+                                           {L"QV99999", L""},
+                                           {L"\\\\?\\hid#none", L""}}) {
+        dlg->m_strUsbChoice = c.choice;
+        hidBus.openRequests.clear();
+        Attempt(L"USB");
+        std::vector<std::wstring> opened;
+        for (const auto& [path, overlapped] : hidBus.openRequests)
+            if (overlapped) opened.push_back(path);
+        if (c.opened.empty()) {
+            ExpectClosed();
+            EXPECT_EQ(Shown().back(), L"No ultrasonic\r\ncleaner found");
+        } else {
+            ASSERT_TRUE(dlg->IsLinkOpen()) << dlg->m_strLog;
+            EXPECT_EQ(std::wstring(dlg->m_pUsbIF->m_szDevicePath), c.opened);
+            EXPECT_TRUE(dlg->m_strLog.ends_with(L"Opened " + c.opened + L"\r\n")) << dlg->m_strLog;
+            EXPECT_EQ(hidBus.openHandles, 1);
+        }
+        if (c.choice == L"QV99999") {
+            // Both asked, both closed again, each named.
+            EXPECT_EQ(opened, (std::vector<std::wstring>{SimHidBus::CleanerPath(1),
+                                                         SimHidBus::CleanerPath(2)}));
+            for (int n : {1, 2}) {
+                EXPECT_NE(dlg->m_strLog.find(SimHidBus::CleanerPath(n) +
+                                             L" is not the cleaner with ESN QV99999\r\n"),
+                          std::wstring::npos)
+                    << dlg->m_strLog;
+            }
+        } else if (!c.opened.empty()) {
+            EXPECT_EQ(opened, std::vector<std::wstring>{c.opened});
+        }
+        dlg->CloseLink();
+    }
+}
+
 // The search alone, on a bus of interfaces.
 class FindDevice : public ::testing::Test {
   protected:

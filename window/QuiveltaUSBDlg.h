@@ -27,6 +27,9 @@ struct CDialogItem {
     bool IsAttached() const { return m_nId != 0; }
 };
 
+// Whether a USB cleaner choice names a device path rather than an ESN.
+bool IsUsbDevicePath(std::wstring_view choice);
+
 class CQuiveltaUSBDlg {
   public:
     static constexpr unsigned kPollTimerId = 100;
@@ -81,6 +84,9 @@ class CQuiveltaUSBDlg {
     void ConnectLink();
     void ConnectSerial();
     void ConnectUsb(std::uint16_t vendorId, std::uint16_t productId);
+    // The search and the open of ConnectUsb, once; false when nothing was found (the attempt
+    // is over), true when a device was found, whether or not it could be set up.
+    bool OpenUsbDevice(std::uint16_t vendorId, std::uint16_t productId);
 
     // Setting transfers and status reads (commands/).
     void GetEsn();
@@ -198,6 +204,9 @@ class CQuiveltaUSBDlg {
     std::wstring m_strSystemName;
     // Given each live value the poll cycle reads, while set (the live chart); not owned.
     ILiveValueSink* m_pLiveValueSink = nullptr;
+    // Which cleaner "USB" opens: empty for the first free one, else a device path (told by its
+    // slash or backslash) or an ESN. From QUIVELTA_USB, or quivelta's --port.
+    std::wstring m_strUsbChoice;
 
   protected:
     platform::IWindowHost& Host() const { return m_platform.host; }

@@ -62,8 +62,8 @@ void RemoveSysfsEntry(const std::string& sysfs, const std::string& node) {
 
 }  // namespace
 
-HidEndpoint::HidEndpoint(sim::Cleaner& cleaner)
-    : m_cleaner(cleaner), m_outbox(kReportIntervalUs, 0) {}
+HidEndpoint::HidEndpoint(sim::Cleaner& cleaner, int number)
+    : m_cleaner(cleaner), m_number(number), m_outbox(kReportIntervalUs, 0) {}
 
 HidEndpoint::~HidEndpoint() {
     Close();
@@ -77,13 +77,15 @@ bool HidEndpoint::Open(const std::string& stateDir, std::string& error) {
     const std::string cleaner =
         "DRIVER=hid-generic\nHID_ID=0003:00000B6A:0000A348\n"
         "HID_NAME=Quivelta Ultrasonic Cleaner\nHID_PHYS=quivelta-sim\n";
+    const bool withKeyboard = m_number == 1;
     if (!MakeDirectories(DevRoot()) ||
-        !WriteSysfsEntry(SysfsRoot(), "hidraw0", keyboard,
-                         std::vector<std::uint8_t>(std::begin(kKeyboardDescriptor),
-                                                   std::end(kKeyboardDescriptor))) ||
-        !WriteFile(DevRoot() + "/hidraw0", "", 0) ||
+        (withKeyboard &&
+         (!WriteSysfsEntry(SysfsRoot(), "hidraw0", keyboard,
+                           std::vector<std::uint8_t>(std::begin(kKeyboardDescriptor),
+                                                     std::end(kKeyboardDescriptor))) ||
+          !WriteFile(DevRoot() + "/hidraw0", "", 0))) ||
         !WriteSysfsEntry(
-            SysfsRoot(), "hidraw1", cleaner,
+            SysfsRoot(), Node(), cleaner,
             CleanerReportDescriptor(m_cleaner.usbInReportLength, m_cleaner.usbOutReportLength))) {
         error = "cannot create the virtual device under " + stateDir + ": " + std::strerror(errno);
         return false;
@@ -114,9 +116,11 @@ void HidEndpoint::Close() {
     m_clients.clear();
     m_outbox.Clear();
     ::unlink(NodePath().c_str());
-    ::unlink((DevRoot() + "/hidraw0").c_str());
-    RemoveSysfsEntry(SysfsRoot(), "hidraw1");
-    RemoveSysfsEntry(SysfsRoot(), "hidraw0");
+    RemoveSysfsEntry(SysfsRoot(), Node());
+    if (m_number == 1) {
+        ::unlink((DevRoot() + "/hidraw0").c_str());
+        RemoveSysfsEntry(SysfsRoot(), "hidraw0");
+    }
 }
 
 void HidEndpoint::AddPollFds(std::vector<pollfd>& fds) const {

@@ -2,8 +2,8 @@
 // directory describes it (ids in the uevent, the report descriptor), and its /dev node is a
 // SOCK_SEQPACKET socket that carries one report per message, as a hidraw node does: a
 // program writes the report ID byte first, and reads reports of this unnumbered device
-// without it. Every connected program gets every input report. A keyboard is listed first,
-// as on a real desktop, so the search has something to pass over.
+// without it. Every connected program gets every input report, as from the kernel's node. A
+// keyboard is listed first, as on a real desktop, so the search has something to pass over.
 #pragma once
 
 #include <poll.h>
@@ -20,7 +20,8 @@ namespace simprogram {
 
 class HidEndpoint {
   public:
-    explicit HidEndpoint(sim::Cleaner& cleaner);
+    // Cleaner `number` (1 and up) is node hidraw<number>; the first also brings the keyboard.
+    explicit HidEndpoint(sim::Cleaner& cleaner, int number = 1);
     ~HidEndpoint();
 
     // Creates the device tree and the node under `stateDir`; false with a message on failure.
@@ -31,7 +32,8 @@ class HidEndpoint {
 
     std::string SysfsRoot() const { return m_stateDir + "/sys"; }
     std::string DevRoot() const { return m_stateDir + "/dev"; }
-    std::string NodePath() const { return DevRoot() + "/hidraw1"; }
+    std::string NodePath() const { return DevRoot() + "/" + Node(); }
+    std::string Node() const { return "hidraw" + std::to_string(m_number); }
 
     void AddPollFds(std::vector<pollfd>& fds) const;
     void OnEvents(const pollfd& fd, std::uint64_t nowUs);
@@ -46,6 +48,7 @@ class HidEndpoint {
     void Drop(int fd);
 
     sim::Cleaner& m_cleaner;
+    int m_number;
     std::string m_stateDir;
     posix::UniqueFd m_listener;
     std::vector<posix::UniqueFd> m_clients;

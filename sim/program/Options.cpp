@@ -173,7 +173,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             if (!ParseNumber(value, 255, number)) return bad();
             options.displayLength = static_cast<std::uint8_t>(number);
         } else if (option == "--esn") {
-            options.esn = value;
+            options.esns.push_back(value);
+        } else if (option == "--cleaners") {
+            if (!ParseNumber(value, 15, number) || number == 0) return bad();
+            options.cleaners = static_cast<int>(number);
         } else if (option == "--usb-report-length") {
             if (!ParseNumber(value, 4096, number) || number < 2) return bad();
             options.usbReportLength = static_cast<std::uint16_t>(number);
@@ -194,6 +197,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             return false;
         }
     }
+    if (options.esns.size() > static_cast<std::size_t>(options.cleaners)) {
+        error = "more --esn than cleaners";
+        return false;
+    }
     return true;
 }
 
@@ -201,9 +208,9 @@ const char* Usage() {
     return R"(usage: quivelta-sim [options] [-- command [arguments]]
 
 Serves a simulated Quivelta ultrasonic cleaner on a pseudo-terminal (the serial link) and as a
-virtual hidraw device (the USB link). With a command, runs it with QUIVELTA_COM1,
-QUIVELTA_SYSFS_ROOT and QUIVELTA_DEV_ROOT set, so QuiveltaUSB finds the cleaner on "USB" and
-on "COM1", and ends when the command ends.
+virtual hidraw device (the USB link). With a command, runs it with QUIVELTA_COM1 (to
+QUIVELTA_COMN for N cleaners), QUIVELTA_SYSFS_ROOT and QUIVELTA_DEV_ROOT set, so QuiveltaUSB
+finds the cleaner on "USB" and on "COM1", and ends when the command ends.
 
   --state-dir DIR          where the device nodes live (default: a new temporary directory)
   --serial-link PATH       keep a symbolic link to the pseudo-terminal here (default
@@ -216,7 +223,11 @@ on "COM1", and ends when the command ends.
   --record-length N        size of every record slot (default 500)
   --record-count N         record count to report instead of the real one
   --display-length N       display length to report (default 34)
-  --esn TEXT               electronic serial number
+  --cleaners N             serve N cleaners (1 to 15), each on a pseudo-terminal of its own
+                           (COM1 to COMN: DIR/ttyQV0, ...; --serial-link names the first) and
+                           a hidraw node of its own (hidraw1 to hidrawN), all in DIR
+  --esn TEXT               electronic serial number; once per cleaner, in order (the others
+                           get distinct ones)
   --usb-report-length N    HID input and output report length, ID byte included (default 65)
   --talkative MS           send a display report of its own every MS milliseconds over USB
   --fault KIND[@CODE][*N]  misbehave on the next N commands (or every one: *forever), or on

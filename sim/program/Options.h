@@ -28,7 +28,8 @@ struct Options {
     std::optional<std::uint16_t> recordLength;
     std::optional<std::uint16_t> recordCount;  // answered instead of the number of records
     std::optional<std::uint8_t> displayLength;
-    std::optional<std::string> esn;
+    int cleaners = 1;               // each with its own ESN, pseudo-terminal and hidraw node
+    std::vector<std::string> esns;  // one per cleaner, in order; the rest of the simulator's choice
     std::optional<std::uint16_t> usbReportLength;  // input and output, report ID included
     std::optional<std::uint32_t> talkativeMs;      // unsolicited USB reports this often
     std::uint32_t reattachMs = 3000;               // a vanished cleaner comes back after this

@@ -116,9 +116,9 @@ class ProcessTest : public ::testing::TestWithParam<Link> {
         ASSERT_TRUE(sim.Start(simArguments));
         for (const auto& [name, value] : sim.Environment()) setenv(name.c_str(), value.c_str(), 1);
     }
-    // Runs quivelta on the link under test to its end.
+    // Runs quivelta to its end, on the link under test unless the arguments name a port.
     int Run(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {"--port", Port()});
+        if (arguments.front() != "--port") arguments.insert(arguments.begin(), {"--port", Port()});
         last = std::make_unique<Quivelta>(dir, arguments);
         return last->Wait();
     }
@@ -348,6 +348,33 @@ TEST_P(ProcessTest, ExitStatuses) {
     EXPECT_EQ(Run({"info"}), 1);
     EXPECT_EQ(last->Err(), Serial() ? "quivelta: connect COM1: Port unavailable\n"
                                     : "quivelta: connect USB: No ultrasonic cleaner found\n");
+}
+
+// Two cleaners: a second program on the same link gets the other one; on USB the cleaner a
+// program holds is passed over and listed as in use, and USB:<ESN> picks a cleaner by its ESN.
+TEST_P(ProcessTest, TwoCleanersServeTwoPrograms) {
+    StartSim({"--cleaners", "2", "--esn", "QV30088"});
+    Quivelta first(dir, {"--port", Port(), "live"}, "first-");
+    ASSERT_TRUE(WaitFor([&] { return first.Out().find("40150") != std::string::npos; }));
+    ASSERT_EQ(Run({"--port", Serial() ? "COM2" : "USB", "info", "--json"}), 0) << last->Err();
+    EXPECT_NE(last->Out().find("\"esn\": \"QV30088\""), std::string::npos) << last->Out();
+    if (!Serial()) {
+        const std::string dev = sim.Environment().at("QUIVELTA_DEV_ROOT");
+        ASSERT_EQ(Run({"ports"}), 0) << last->Err();
+        EXPECT_EQ(last->Out().substr(0, last->Out().find("COM1")),
+                  dev + "/hidraw1  in use\n" + dev + "/hidraw2  ESN QV30088, model 3\n");
+        EXPECT_EQ(Run({"--port", std::string("USB:") + kEsn, "info"}), 1);
+        EXPECT_EQ(last->Err(), "quivelta: " + dev + "/hidraw1 is in use by another program\n");
+    }
+    first.Signal(SIGINT);
+    EXPECT_EQ(first.Wait(), 0) << first.Err();
+    if (!Serial()) {
+        for (const std::string esn : {kEsn, "QV30088"}) {
+            ASSERT_EQ(Run({"--port", "USB:" + esn, "info", "--json"}), 0) << last->Err();
+            EXPECT_NE(last->Out().find("\"esn\": \"" + esn + "\""), std::string::npos)
+                << last->Out();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, ProcessTest, ::testing::Values(Link::kSerial, Link::kUsb),
