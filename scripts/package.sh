@@ -34,7 +34,8 @@ for target in "${targets[@]}"; do
         generators="NSIS;ZIP"
     fi
     echo "== $preset build"
-    cmake --preset "$preset" >/dev/null
+    # The shipped programs alone: no tests, no benchmarks.
+    cmake --preset "$preset" -DQUIVELTA_BUILD_TESTS=OFF -DQUIVELTA_BENCH=OFF >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
     echo "== $generators package"
     (cd "build/$preset" && cpack -G "$generators" -B "$out/_cpack-$preset" >/dev/null)

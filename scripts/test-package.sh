@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds and checks the packages that users install (scripts/package.sh makes them):
-#   deb      lintian; apt-get install of the .deb; the files it places (desktop entry and
+#   deb      lintian (no error, no hardening tag); apt-get install of the .deb; the programs
+#            pass hardening-check; the files it places (desktop entry and
 #            AppStream metainfo validated, a manual page for every program, the version);
 #            the installed QuiveltaUSB, on Qt's offscreen platform, runs its start-up sequence
 #            over "USB" against the installed quivelta-sim; removal leaves nothing behind.
 #   windows  in a new Wine prefix: the NSIS installer run silently (/S) places the programs,
 #            the Start menu shortcut and the Uninstall registry key; the uninstaller run
-#            silently removes them again. The portable zip holds the programs.
+#            silently removes them again. The portable zip holds the programs, built with
+#            ASLR and DEP.
 # Usage: scripts/test-package.sh [deb|windows]...   (no argument: both)
 # Runs as root or through sudo (it installs and removes the package).
 set -euo pipefail
@@ -34,16 +36,18 @@ trap cleanup EXIT
 
 test_deb() {
     local start=$SECONDS
-    bash scripts/deps.sh lintian desktop-file-utils appstream
+    bash scripts/deps.sh lintian devscripts desktop-file-utils appstream
     bash scripts/package.sh deb
     local deb=$out/quivelta-usb_${version}_amd64.deb
     [ -f "$deb" ] || fail "no $deb"
 
     echo "== lintian"
-    # Errors fail the run; the warnings and notes left are printed.
-    lintian --fail-on error --display-level '>=info' "$deb" | sed 's/^/   /' \
-        || fail "lintian reports errors"
-    echo "   no lintian error"
+    # Errors and hardening tags fail the run; the warnings and notes left are printed.
+    lintian --fail-on error --display-level '>=info' "$deb" >"$run_dir/lintian.txt" \
+        || { cat "$run_dir/lintian.txt"; fail "lintian reports errors"; }
+    sed 's/^/   /' "$run_dir/lintian.txt"
+    grep -q ': hardening-' "$run_dir/lintian.txt" && fail "lintian reports hardening tags"
+    echo "   no lintian error, no hardening tag"
 
     echo "== install"
     installed=yes
@@ -52,9 +56,19 @@ test_deb() {
     [ "$(dpkg-query -W -f='${Version}' quivelta-usb)" = "$version" ] || fail "package version"
     dpkg-query -L quivelta-usb | sort >"$run_dir/files"
 
+    echo "== hardening"
+    # Fortify source, stack protector, full RELRO with immediate binding, PIE. Control-flow
+    # protection is left to the Debian releases whose dpkg-buildflags give it: it counts only
+    # when every object linked in, the C library's start files among them, was built with it.
+    local programs=(/usr/bin/QuiveltaUSB /usr/bin/quivelta /usr/bin/quivelta-sim)
+    hardening-check --nocfprotection "${programs[@]}" >"$run_dir/hardening.txt" \
+        || { cat "$run_dir/hardening.txt"; fail "hardening-check"; }
+    echo "   hardening-check passes: ${programs[*]}"
+
     echo "== installed files"
     local expected=(
         /usr/bin/QuiveltaUSB
+        /usr/bin/quivelta
         /usr/bin/quivelta-sim
         /usr/lib/udev/rules.d/60-quivelta-usb.rules
         /usr/share/applications/quiveltausb.desktop
@@ -150,6 +164,16 @@ test_windows() {
     [ -n "$built" ] && [ "$programs" = "$built" ] \
         || fail "the zip holds '$(echo $programs)', the build made '$(echo $built)'"
     echo "   holds: $(echo $programs)"
+    # Hardened: ASLR with a 64-bit address space, and DEP.
+    local exe flag
+    for exe in $programs; do
+        unzip -p "$zip" "*/$exe" >"$run_dir/$exe"
+        for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
+            x86_64-w64-mingw32-objdump -p "$run_dir/$exe" | grep -qw "$flag" \
+                || fail "$exe is not built with $flag"
+        done
+    done
+    echo "   every program with DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT"
 
     echo "== installer under Wine"
     local wine=/usr/lib/wine/wine64
