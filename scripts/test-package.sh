@@ -74,6 +74,9 @@ test_deb() {
         /usr/share/applications/quiveltausb.desktop
         /usr/share/metainfo/com.quivelta.QuiveltaUSB.metainfo.xml
         /usr/share/doc/quivelta-usb/copyright
+        /usr/share/bash-completion/completions/quivelta
+        /usr/share/zsh/vendor-completions/_quivelta
+        /usr/share/fish/vendor_completions.d/quivelta.fish
     )
     for size in 16 24 32 48; do
         expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/quiveltausb.png")
