@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace resources {
@@ -28,7 +29,11 @@ struct IndexedImage {
 // Key face 1029 "+", 1030 "-", 1031 ">" or 1032 "<": 70 x 48, 256 colours, white on RGB(0, 0, 153).
 IndexedImage KeyBitmap(int bitmapId);
 
+// The application icon, `size` pixels square, in 16 or 256 colours.
+IndexedImage AppIconImage(int size, int colours);
 // Icon 128: 48, 32, 24 and 16 pixels square, each in 16 and in 256 colours.
 std::vector<IndexedImage> AppIconImages();
+// The application icon as a scalable SVG document, the 48-pixel drawing in a 48-unit view box.
+std::string AppIconSvg();
 
 }  // namespace resources

@@ -78,9 +78,10 @@ test_deb() {
         /usr/share/zsh/vendor-completions/_quivelta
         /usr/share/fish/vendor_completions.d/quivelta.fish
     )
-    for size in 16 24 32 48; do
+    for size in 16 24 32 48 64 128 256; do
         expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/quiveltausb.png")
     done
+    expected+=(/usr/share/icons/hicolor/scalable/apps/quiveltausb.svg)
     # Every program has its manual page.
     local program
     for program in $(grep '^/usr/bin/.' "$run_dir/files"); do
@@ -94,6 +95,14 @@ test_deb() {
     desktop-file-validate /usr/share/applications/quiveltausb.desktop || fail "desktop entry"
     appstreamcli validate --no-net /usr/share/metainfo/com.quivelta.QuiveltaUSB.metainfo.xml \
         | sed 's/^/   /' || fail "metainfo"
+    # Software centres learn every program the package provides from the metainfo.
+    for program in $(grep '^/usr/bin/.' "$run_dir/files"); do
+        grep -q "<binary>$(basename "$program")</binary>" \
+            /usr/share/metainfo/com.quivelta.QuiveltaUSB.metainfo.xml \
+            || fail "metainfo does not list $(basename "$program")"
+    done
+    file /usr/share/icons/hicolor/256x256/apps/quiveltausb.png | grep -q '256 x 256' \
+        || fail "256 px icon"
     for file in /usr/share/man/man1/QuiveltaUSB.1.gz /usr/share/man/man1/quivelta-sim.1.gz; do
         zcat "$file" | grep -q "QuiveltaUSB $version" || fail "version in $file"
     done

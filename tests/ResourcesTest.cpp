@@ -122,4 +122,31 @@ TEST(Artwork, IconComesInFourSizesAndTwoDepths) {
             {48, 16}, {48, 256}, {32, 16}, {32, 256}, {24, 16}, {24, 256}, {16, 16}, {16, 256}}));
 }
 
+// The desktop's larger icons are the same drawing: transparent corners, the blue tank, the
+// middle ripple line through the centre (sin 2 pi = 0), blue between the ripple lines.
+TEST(Artwork, LargerIconsAndTheScalableOneAreTheSameDrawing) {
+    const resources::PaletteColour blue{0, 0, 153};
+    const resources::PaletteColour white{255, 255, 255};
+    for (int size : {64, 128, 256}) {
+        const resources::IndexedImage image = resources::AppIconImage(size, 256);
+        ASSERT_EQ(image.width, size);
+        ASSERT_EQ(image.height, size);
+        EXPECT_TRUE(image.mask[0]) << size;
+        EXPECT_TRUE(image.mask.back()) << size;
+        EXPECT_EQ(image.At(size / 2, size / 2), white) << size;
+        EXPECT_EQ(image.At(size / 2, size * 3 / 8), blue) << size;
+        EXPECT_EQ(image.At(1, size / 2), blue) << size;
+    }
+    const std::string svg = resources::AppIconSvg();
+    EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
+    EXPECT_NE(svg.find("<circle cx=\"24.00\" cy=\"24.00\" r=\"24.00\" fill=\"#000099\"/>"),
+              std::string::npos);
+    // The first ripple line starts at column 8: 12 + 3 sin(8 * 2 pi / 24), plus half its
+    // 2-unit stroke.
+    EXPECT_NE(svg.find("points=\"8.50,15.60 "), std::string::npos) << svg;
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = svg.find("<polyline", at)) != std::string::npos; ++at) ++lines;
+    EXPECT_EQ(lines, 3u);
+}
+
 }  // namespace
