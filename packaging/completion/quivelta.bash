@@ -4,8 +4,10 @@
 _quivelta_ports() {
     local program=$1
     printf '%s\n' USB COM{1..15}
-    # The first word of each row `ports` prints: the links there are now.
-    timeout 3 "$program" ports 2>/dev/null | awk 'NF { print $1 }'
+    # Each row `ports` prints begins with what --port takes (a cleaner's device path, COMn);
+    # a free cleaner is also named by its ESN.
+    timeout 3 "$program" ports 2>/dev/null |
+        awk 'NF { print $1 } $2 == "ESN" { sub(/,$/, "", $3); print "USB:" $3 }'
 }
 
 _quivelta() {
@@ -18,7 +20,7 @@ _quivelta() {
         --port)
             mapfile -t COMPREPLY < <(compgen -W "$(_quivelta_ports "$program" | sort -u)" -- "$cur")
             return ;;
-        --record)
+        --record | --svg)
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return ;;
         --count | --interval) return ;;
@@ -28,7 +30,7 @@ _quivelta() {
     local words=() i
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-            --port | --record | --count | --interval) ((i++)) ;;
+            --port | --record | --count | --interval | --svg) ((i++)) ;;
             -*) ;;
             *) words+=("${COMP_WORDS[i]}") ;;
         esac
@@ -39,7 +41,7 @@ _quivelta() {
         "")
             candidates="ports info settings clock display key live log service reboot"
             [[ $cur == -* ]] && candidates="--port --record --verbose --help --version" ;;
-        info) candidates="--json" ;;
+        info | ports) candidates="--json" ;;
         settings) candidates="show export import set" ;;
         "settings show") candidates="--json" ;;
         "settings export" | "settings export "*) candidates="--force"; [[ $cur != -* ]] && {
@@ -53,7 +55,7 @@ _quivelta() {
         clock) candidates="set" ;;
         display) candidates="--watch" ;;
         key) candidates="left right minus plus shift-left" ;;
-        live) candidates="--count --interval --csv" ;;
+        live) candidates="--count --interval --csv --svg" ;;
         log) candidates="save show clear" ;;
         "log save" | "log save "*) candidates="--force"; [[ $cur != -* ]] && {
             mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return; } ;;

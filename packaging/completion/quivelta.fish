@@ -3,7 +3,9 @@
 
 function __quivelta_ports
     printf '%s\n' USB COM(seq 15)
-    timeout 3 quivelta ports 2>/dev/null | awk 'NF { print $1 }'
+    # Each row `ports` prints begins with what --port takes (a cleaner's device path, COMn);
+    # a free cleaner is also named by its ESN.
+    timeout 3 quivelta ports 2>/dev/null | awk 'NF { print $1 } $2 == "ESN" { sub(/,$/, "", $3); print "USB:" $3 }'
 end
 
 set -l commands ports info settings clock display key live log service reboot
@@ -25,7 +27,7 @@ complete -c quivelta -n "not __fish_seen_subcommand_from $commands" -a log -d 't
 complete -c quivelta -n "not __fish_seen_subcommand_from $commands" -a service -d 'service mode, run, stop'
 complete -c quivelta -n "not __fish_seen_subcommand_from $commands" -a reboot -d 'reboot the controller'
 
-complete -c quivelta -n "__fish_seen_subcommand_from info" -l json -d 'as a JSON object'
+complete -c quivelta -n "__fish_seen_subcommand_from info ports" -l json -d 'as JSON'
 complete -c quivelta -n "__fish_seen_subcommand_from settings; and not __fish_seen_subcommand_from show export import set" -a 'show export import set'
 complete -c quivelta -n "__fish_seen_subcommand_from show" -l json -d 'as a settings file'
 complete -c quivelta -n "__fish_seen_subcommand_from export import save" -F
@@ -38,5 +40,6 @@ complete -c quivelta -n "__fish_seen_subcommand_from key" -a 'left right minus p
 complete -c quivelta -n "__fish_seen_subcommand_from live" -l count -x -d 'rows to print'
 complete -c quivelta -n "__fish_seen_subcommand_from live" -l interval -x -d 'milliseconds between rows'
 complete -c quivelta -n "__fish_seen_subcommand_from live" -l csv -d 'comma-separated values'
+complete -c quivelta -n "__fish_seen_subcommand_from live" -l svg -r -F -d 'the chart of the values to a new file'
 complete -c quivelta -n "__fish_seen_subcommand_from log; and not __fish_seen_subcommand_from save show clear" -a 'save show clear'
 complete -c quivelta -n "__fish_seen_subcommand_from service" -a 'enter exit run stop reset-defaults'

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Drives quivelta's bash completion as bash does (COMP_WORDS, COMP_CWORD, the function that
 # `complete` names) and checks the words it offers. A stand-in quivelta on PATH answers `ports`
-# with a cleaner that only it knows of, so its row must come from asking the program.
+# with cleaners that only it knows of, so their names must come from asking the program.
 # Usage: BashCompletionTest.sh COMPLETION_FILE
 set -uo pipefail
 completion=$1
@@ -9,7 +9,7 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cat >"$dir/quivelta" <<'STUB'
 #!/bin/sh
-[ "$1" = ports ] && printf 'USB          cleaner found\nUSB:QV20077  cleaner found\nCOM1         can be opened\n'
+[ "$1" = ports ] && printf '/dev/hidraw3  ESN QV20077, model 3\n/dev/hidraw5  in use\nCOM1          can be opened\n'
 STUB
 chmod +x "$dir/quivelta"
 touch "$dir/cycles.txt" "$dir/cleaner.json"
@@ -46,6 +46,9 @@ expect "save show" log s
 expect "--force" log save --
 expect "$dir/cleaner.json $dir/cycles.txt" log save "$dir/c"
 expect "reset-defaults run" service r
+expect "--count --csv --interval --svg" live --svg "$dir/chart.svg" --count 3 -
 expect "USB USB:QV20077" --port U
+expect "/dev/hidraw3 /dev/hidraw5" --port /dev/h
+expect "--json" ports -
 expect "COM1 COM10 COM11 COM12 COM13 COM14 COM15" info --port COM1
 exit $((failures > 0))
