@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <cwctype>
 #include <sstream>
 
@@ -34,6 +35,16 @@ std::wstring LinkChoice(const std::string& name) {
         }
     }
     return {};
+}
+
+// A serial device server's port, "rfc2217://host:port": the serial link to that address.
+std::wstring RemotePort(const std::string& name) {
+    constexpr std::string_view kScheme = "rfc2217://";
+    if (name.size() <= kScheme.size()) return {};
+    for (std::size_t i = 0; i < kScheme.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(name[i])) != kScheme[i]) return {};
+    }
+    return FromUtf8(name);
 }
 
 // "USB:<ESN>" or a device path: the USB link to that cleaner, named in `choice`; empty for any
@@ -69,8 +80,8 @@ int Main(const std::vector<std::string>& arguments, Backends& backends, IConsole
     bool verbose = false;
     std::string record;
     app.add_option("--port", port,
-                   "USB (the first free cleaner), USB:<ESN>, a device path, or COM1 to COM15 "
-                   "(default: $QUIVELTA_PORT, else USB)");
+                   "USB (the first free cleaner), USB:<ESN>, a device path, COM1 to COM15, or "
+                   "rfc2217://host:port (default: $QUIVELTA_PORT, else USB)");
     app.add_option("--record", record,
                    "write the run's activity log lines, each with its local time, to a new FILE");
     app.add_flag("--verbose", verbose,
@@ -171,11 +182,12 @@ int Main(const std::vector<std::string>& arguments, Backends& backends, IConsole
     if (port.empty()) port = console.Environment("QUIVELTA_PORT").value_or("USB");
     std::wstring usbChoice;
     std::wstring link = LinkChoice(port);
+    if (link.empty()) link = RemotePort(port);
     if (link.empty()) link = UsbCleanerChoice(port, usbChoice);
     if (link.empty()) {
         PrintFailure(console, "--port " + port +
-                                  ": the links are USB, USB:<ESN>, a device path and COM1 to "
-                                  "COM15");
+                                  ": the links are USB, USB:<ESN>, a device path, COM1 to "
+                                  "COM15 and rfc2217://host:port");
         return status::kUsage;
     }
 

@@ -84,9 +84,12 @@ int PortsCommand(Context& ctx, bool json) {
     std::vector<std::pair<std::string, std::string>> serial;
     for (std::wstring_view choice : resources::kLinkChoices) {
         if (choice == L"USB") continue;
-        const bool opens =
-            ctx.backends.serialPorts.Open(L"\\\\.\\" + std::wstring(choice)) != nullptr;
-        serial.emplace_back(ToUtf8(choice), opens ? "can be opened" : "cannot be opened");
+        const std::wstring device = L"\\\\.\\" + std::wstring(choice);
+        // A serial device server is not dialled up just to list it.
+        const char* state = ctx.backends.serialPorts.IsRemote(device)          ? "remote"
+                            : ctx.backends.serialPorts.Open(device) != nullptr ? "can be opened"
+                                                                               : "cannot be opened";
+        serial.emplace_back(ToUtf8(choice), state);
     }
 
     if (json) {

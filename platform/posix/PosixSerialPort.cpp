@@ -13,7 +13,9 @@
 
 #include "Deadline.h"
 #include "PosixSerialPorts.h"
+#include "Rfc2217Port.h"
 #include "SerialPortPath.h"
+#include "platform/Utf8.h"
 
 namespace posix {
 
@@ -58,15 +60,42 @@ bool SetModemLine(int fd, int line, bool on) {
 
 }  // namespace
 
+namespace {
+
+// Where a port name leads: a device path, or a serial device server's rfc2217:// address (in
+// QUIVELTA_COMn, or given as the name itself).
+std::optional<std::string> PortTarget(const std::wstring& deviceName) {
+    if (std::optional<std::string> path = SerialDevicePath(deviceName)) return path;
+    constexpr std::wstring_view kDevicePrefix = L"\\\\.\\";
+    std::wstring_view name = deviceName;
+    if (name.starts_with(kDevicePrefix)) name.remove_prefix(kDevicePrefix.size());
+    const std::string address = platform::ToUtf8(name);
+    std::string host;
+    std::string port;
+    if (ParseRfc2217Address(address, host, port)) return address;
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::unique_ptr<platform::ISerialPort> PosixSerialPorts::Open(const std::wstring& deviceName) {
-    const std::optional<std::string> path = SerialDevicePath(deviceName);
+    const std::optional<std::string> path = PortTarget(deviceName);
     if (!path) return nullptr;
+    if (std::string host, port; ParseRfc2217Address(*path, host, port))
+        return Rfc2217Port::Connect(host, port);
     return PosixSerialPort::Open(*path);
+}
+
+bool PosixSerialPorts::IsRemote(const std::wstring& deviceName) {
+    const std::optional<std::string> path = PortTarget(deviceName);
+    std::string host;
+    std::string port;
+    return path && ParseRfc2217Address(*path, host, port);
 }
 
 bool PosixSerialPorts::InUse(const std::wstring& deviceName) {
     const std::optional<std::string> path = SerialDevicePath(deviceName);
-    if (!path) return false;
+    if (!path || IsRemote(deviceName)) return false;
     UniqueFd fd(::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.Valid()) return errno == EBUSY;
     return ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;

@@ -1,12 +1,17 @@
 // quivelta as its own process against quivelta-sim as its own process, over the real Linux
 // devices: the pseudo-terminal ("COM1") and the virtual hidraw device ("USB"). Real time runs
 // here; waits for what must come are generous and no durations are measured.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +19,7 @@
 #include <functional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "SimProcess.h"
 #include "TempDir.h"
@@ -94,17 +100,79 @@ class Quivelta {
     std::string m_err;
 };
 
-enum class Link { kSerial, kUsb };
+// A TCP port on the loopback interface that nothing listens on now.
+std::string FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd);
+    return std::to_string(ntohs(address.sin_port));
+}
+
+bool Accepting(const std::string& port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(port)));
+    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return connected;
+}
+
+// A serial device server whose port is busy or gone closes the connection, before or after it
+// agreed to the COM port option: the open or the settings fail.
+bool ServerClosed(const std::string& err) {
+    return err == "quivelta: connect COM1: Port unavailable\n" ||
+           err == "quivelta: connect COM1: Port not configured\n";
+}
+
+// kRemote: the simulator's pseudo-terminal served by ser2net (RFC 2217), as COM1.
+enum class Link { kSerial, kUsb, kRemote };
 
 class ProcessTest : public ::testing::TestWithParam<Link> {
   protected:
     void TearDown() override {
+        StopServer();
         sim.Stop();
-        for (const char* name : {"QUIVELTA_COM1", "QUIVELTA_SYSFS_ROOT", "QUIVELTA_DEV_ROOT"}) {
+        for (const char* name :
+             {"QUIVELTA_COM1", "QUIVELTA_COM2", "QUIVELTA_SYSFS_ROOT", "QUIVELTA_DEV_ROOT"}) {
             unsetenv(name);
         }
     }
-    bool Serial() const { return GetParam() == Link::kSerial; }
+    // The remote port is a serial line too: the same frames, the same trace.
+    bool Serial() const { return GetParam() != Link::kUsb; }
+    bool Remote() const { return GetParam() == Link::kRemote; }
+    // ser2net serving the simulator's COM1 on a port of its own; QUIVELTA_COM1 points there.
+    void StartServer() {
+        const std::string terminal = std::filesystem::canonical(dir / "com1");
+        const std::string port = FreePort();
+        const std::string log = dir / "ser2net.txt";
+        server = fork();
+        if (server == 0) {
+            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, STDOUT_FILENO);
+            dup2(out, STDERR_FILENO);
+            const std::string accepter = "  accepter: telnet(rfc2217),tcp,127.0.0.1," + port;
+            const std::string connector = "  connector: serialdev," + terminal + ",115200n81,local";
+            execlp("ser2net", "ser2net", "-n", "-u", "-Y", "connection: &com1", "-Y",
+                   accepter.c_str(), "-Y", connector.c_str(), nullptr);
+            _exit(127);
+        }
+        ASSERT_TRUE(WaitFor([&] { return Accepting(port); })) << Contents(log);
+        setenv("QUIVELTA_COM1", ("rfc2217://127.0.0.1:" + port).c_str(), 1);
+    }
+    // Ends the server at once: its connections close.
+    void StopServer() {
+        if (server <= 0) return;
+        kill(server, SIGKILL);
+        waitpid(server, nullptr, 0);
+        server = -1;
+    }
     std::string Port() const { return Serial() ? "COM1" : "USB"; }
     std::string LinkName() const { return Serial() ? "serial" : "usb"; }
 
@@ -115,6 +183,7 @@ class ProcessTest : public ::testing::TestWithParam<Link> {
         simArguments.insert(simArguments.end(), extra.begin(), extra.end());
         ASSERT_TRUE(sim.Start(simArguments));
         for (const auto& [name, value] : sim.Environment()) setenv(name.c_str(), value.c_str(), 1);
+        if (Remote()) StartServer();
     }
     // Runs quivelta to its end, on the link under test unless the arguments name a port.
     int Run(std::vector<std::string> arguments) {
@@ -148,6 +217,7 @@ class ProcessTest : public ::testing::TestWithParam<Link> {
 
     TempDir dir;
     SimProcess sim;
+    pid_t server = -1;
     std::vector<std::string> simArguments;
     std::unique_ptr<Quivelta> last;
 };
@@ -235,7 +305,11 @@ TEST_P(ProcessTest, SecondProgramRefusedWhileTheFirstHoldsTheCleaner) {
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"info"}, {"settings", "export", file}, {"info"}}) {
         EXPECT_EQ(Run(command), 1) << last->Out();
-        EXPECT_EQ(last->Err(), "quivelta: " + Device() + " is in use by another program\n");
+        if (Remote()) {
+            EXPECT_TRUE(ServerClosed(last->Err())) << last->Err();
+        } else {
+            EXPECT_EQ(last->Err(), "quivelta: " + Device() + " is in use by another program\n");
+        }
     }
     EXPECT_FALSE(std::filesystem::exists(file));
     first.Signal(SIGINT);
@@ -346,8 +420,12 @@ TEST_P(ProcessTest, ExitStatuses) {
     EXPECT_EQ(last->Err(), "quivelta: cannot write " + (dir / "missing-dir/s.json") + "\n");
     sim.Stop();
     EXPECT_EQ(Run({"info"}), 1);
-    EXPECT_EQ(last->Err(), Serial() ? "quivelta: connect COM1: Port unavailable\n"
-                                    : "quivelta: connect USB: No ultrasonic cleaner found\n");
+    if (Remote()) {
+        EXPECT_TRUE(ServerClosed(last->Err())) << last->Err();
+    } else {
+        EXPECT_EQ(last->Err(), Serial() ? "quivelta: connect COM1: Port unavailable\n"
+                                        : "quivelta: connect USB: No ultrasonic cleaner found\n");
+    }
 }
 
 // Two cleaners: a second program on the same link gets the other one; on USB the cleaner a
@@ -377,9 +455,99 @@ TEST_P(ProcessTest, TwoCleanersServeTwoPrograms) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, ProcessTest, ::testing::Values(Link::kSerial, Link::kUsb),
-                         [](const ::testing::TestParamInfo<Link>& param) {
-                             return param.param == Link::kSerial ? "Serial" : "Usb";
-                         });
+std::string LinkTestName(const ::testing::TestParamInfo<Link>& param) {
+    return param.param == Link::kSerial ? "Serial" : param.param == Link::kUsb ? "Usb" : "Remote";
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ProcessTest,
+                         ::testing::Values(Link::kSerial, Link::kUsb, Link::kRemote), LinkTestName);
+
+// A serial device server of the test's own that speaks just enough RFC 2217 and answers every
+// setting as asked but the baud rate, which it sets to 9600.
+class BaudRefusingServer {
+  public:
+    BaudRefusingServer() : m_listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(m_listener, 4);
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
+        port = std::to_string(ntohs(address.sin_port));
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~BaudRefusingServer() {
+        m_stop = true;
+        m_thread.join();
+        close(m_listener);
+    }
+    std::string port;
+
+  private:
+    void Serve() {
+        while (!m_stop) {
+            pollfd ready{m_listener, POLLIN, 0};
+            if (poll(&ready, 1, 50) != 1) continue;
+            const int client = accept(m_listener, nullptr, nullptr);
+            if (client >= 0) Answer(client);
+        }
+    }
+    // Telnet: IAC WILL COM-PORT-OPTION gets IAC DO; IAC SB 44 <command> <value> IAC SE gets the
+    // same back with the command's number plus 100.
+    void Answer(int client) {
+        std::vector<std::uint8_t> in;
+        std::uint8_t chunk[512];
+        for (;;) {
+            const ssize_t got = recv(client, chunk, sizeof chunk, 0);
+            if (got <= 0) break;
+            in.insert(in.end(), chunk, chunk + got);
+            for (std::size_t i = 0; i + 2 < in.size(); ++i) {
+                if (in[i] != 255) continue;
+                std::vector<std::uint8_t> out;
+                if (in[i + 1] == 251 && in[i + 2] == 44) out = {255, 253, 44};
+                if (in[i + 1] == 250 && in[i + 2] == 44) {
+                    std::size_t end = i + 3;
+                    while (end + 1 < in.size() && !(in[end] == 255 && in[end + 1] == 240)) ++end;
+                    if (end + 1 >= in.size()) break;
+                    std::vector<std::uint8_t> value(in.begin() + i + 4, in.begin() + end);
+                    if (in[i + 3] == 1) value = {0, 0, 0x25, 0x80};
+                    out = {255, 250, 44, static_cast<std::uint8_t>(in[i + 3] + 100)};
+                    out.insert(out.end(), value.begin(), value.end());
+                    out.insert(out.end(), {255, 240});
+                }
+                if (!out.empty()) send(client, out.data(), out.size(), MSG_NOSIGNAL);
+            }
+            in.clear();
+        }
+        close(client);
+    }
+
+    int m_listener;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+class RemoteTest : public ProcessTest {};
+
+TEST_P(RemoteTest, ServerThatRefusesTheBaudRateLeavesThePortNotConfigured) {
+    BaudRefusingServer refusing;
+    setenv("QUIVELTA_COM1", ("rfc2217://127.0.0.1:" + refusing.port).c_str(), 1);
+    EXPECT_EQ(Run({"info"}), 1);
+    EXPECT_EQ(last->Err(), "quivelta: connect COM1: Port not configured\n");
+}
+
+TEST_P(RemoteTest, ServerClosingMidDownloadKeepsTheEarlierFile) {
+    StartSim({"--records", "40"});
+    const std::string file = dir / "cycles.txt";
+    Write(file, "earlier log");
+    Quivelta run(dir, {"--port", Port(), "log", "save", file, "--force"});
+    ASSERT_TRUE(WaitFor([&] { return AtRecord3(Trace()); })) << Trace();
+    StopServer();
+    EXPECT_EQ(run.Wait(), 1);
+    EXPECT_EQ(Contents(file), "earlier log");
+}
+
+INSTANTIATE_TEST_SUITE_P(Remote, RemoteTest, ::testing::Values(Link::kRemote), LinkTestName);
 
 }  // namespace

@@ -95,6 +95,8 @@ class ISerialPorts {
     virtual std::unique_ptr<ISerialPort> Open(const std::wstring& deviceName) = 0;
     // True when the port is there but another program holds it.
     virtual bool InUse(const std::wstring& /*deviceName*/) { return false; }
+    // True when the port is reached over the network (a serial device server).
+    virtual bool IsRemote(const std::wstring& /*deviceName*/) { return false; }
 };
 
 struct HidGuid {
