@@ -13,6 +13,7 @@
 #                    moments of the poll cycle (default 30)
 #   BENCH_STARTS     start-ups per program, the median is shown (default 5)
 #   BENCH_DISPLAY    xvfb (default where Xvfb is installed) or offscreen (Qt's offscreen platform)
+#   BENCH_ROWS       the rows to run, e.g. "2 7" (default: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -25,6 +26,15 @@ keys=${BENCH_KEYS:-20}
 presses=${BENCH_PRESSES:-30}
 starts=${BENCH_STARTS:-5}
 display=${BENCH_DISPLAY:-xvfb}
+rows_wanted=${BENCH_ROWS:-1 2 3 4 5 6 7 8 9}
+# Whether any of the given rows is to run.
+want() {
+    local row
+    for row in "$@"; do
+        [[ " $rows_wanted " == *" $row "* ]] && return 0
+    done
+    return 1
+}
 
 scripts/deps.sh g++ cmake ninja-build pkg-config qt6-base-dev libbenchmark-dev fonts-dejavu-core \
     xvfb xauth
@@ -97,58 +107,62 @@ row() { printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$@" >>"$rows"; }
 echo "== load before: $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) on $(nproc) cores"
 
 # Rows 1 to 3: download and key latency over the real Linux devices.
-for link in serial usb; do
-    echo "== $link link: $records records, $downloads downloads, $keys key presses"
-    only=--no-usb
-    [ "$link" = usb ] && only=--no-serial
-    start_sim "${run_sim_prio[@]}" "$sim" "$only" --records "$records" --reply-delay 0
-    out=$("${run_link_prio[@]}" "$build/bench/quivelta-bench-link" --link "$link" --keys "$keys" \
-        --downloads "$downloads" --log-file "$work/log-$link.txt")
-    stop_sim
-    echo "$out"
-    download=$(grep '^download' <<<"$out")
-    key=$(grep '^key' <<<"$out")
-    wall=$(field "$download" wall_us)
-    bound=$(field "$download" bound_us)
-    deadline=$(field "$download" deadline_us)
-    tries=$(field "$download" failed_tries)
-    exchanges=$(field "$download" exchanges)
-    if [ "$link" = serial ]; then
-        row 1 "download, serial ($records records, $exchanges exchanges)" \
-            "$(awk "BEGIN{print $wall/1000}")" "$(awk "BEGIN{print $bound/1000}")" ms \
-            "wire time, 10 bits a byte" 1.05 \
-            "reads waited $(awk "BEGIN{printf \"%.1f\", $deadline/1000}") ms past their bytes; $tries failed tries"
-        row 3 "key press to display, serial (median of $keys)" \
-            "$(awk "BEGIN{print $(field "$key" median_us)/1000}")" \
-            "$(awk "BEGIN{print $(field "$key" bound_us)/1000}")" ms \
-            "key frame + display reply" 1.05 "max $(awk "BEGIN{print $(field "$key" max_us)/1000}") ms"
-    else
-        row 2 "download, USB ($records records, $exchanges exchanges)" \
-            "$(awk "BEGIN{print $wall/1000}")" "$(awk "BEGIN{print $bound/1000}")" ms \
-            "2 ms per exchange" 1.10 "$tries failed tries"
-        row 3 "key press to display, USB (median of $keys)" \
-            "$(awk "BEGIN{print $(field "$key" median_us)/1000}")" \
-            "$(awk "BEGIN{print $(field "$key" bound_us)/1000}")" ms \
-            "one frame each way" 1.10 "max $(awk "BEGIN{print $(field "$key" max_us)/1000}") ms"
-    fi
-done
+if want 1 2 3; then
+    for link in serial usb; do
+        echo "== $link link: $records records, $downloads downloads, $keys key presses"
+        only=--no-usb
+        [ "$link" = usb ] && only=--no-serial
+        start_sim "${run_sim_prio[@]}" "$sim" "$only" --records "$records" --reply-delay 0
+        out=$("${run_link_prio[@]}" "$build/bench/quivelta-bench-link" --link "$link" --keys "$keys" \
+            --downloads "$downloads" --log-file "$work/log-$link.txt")
+        stop_sim
+        echo "$out"
+        download=$(grep '^download' <<<"$out")
+        key=$(grep '^key' <<<"$out")
+        wall=$(field "$download" wall_us)
+        bound=$(field "$download" bound_us)
+        deadline=$(field "$download" deadline_us)
+        tries=$(field "$download" failed_tries)
+        exchanges=$(field "$download" exchanges)
+        if [ "$link" = serial ]; then
+            row 1 "download, serial ($records records, $exchanges exchanges)" \
+                "$(awk "BEGIN{print $wall/1000}")" "$(awk "BEGIN{print $bound/1000}")" ms \
+                "wire time, 10 bits a byte" 1.05 \
+                "reads waited $(awk "BEGIN{printf \"%.1f\", $deadline/1000}") ms past their bytes; $tries failed tries"
+            row 3 "key press to display, serial (median of $keys)" \
+                "$(awk "BEGIN{print $(field "$key" median_us)/1000}")" \
+                "$(awk "BEGIN{print $(field "$key" bound_us)/1000}")" ms \
+                "key frame + display reply" 1.05 "max $(awk "BEGIN{print $(field "$key" max_us)/1000}") ms"
+        else
+            row 2 "download, USB ($records records, $exchanges exchanges)" \
+                "$(awk "BEGIN{print $wall/1000}")" "$(awk "BEGIN{print $bound/1000}")" ms \
+                "2 ms per exchange" 1.10 "$tries failed tries"
+            row 3 "key press to display, USB (median of $keys)" \
+                "$(awk "BEGIN{print $(field "$key" median_us)/1000}")" \
+                "$(awk "BEGIN{print $(field "$key" bound_us)/1000}")" ms \
+                "one frame each way" 1.10 "max $(awk "BEGIN{print $(field "$key" max_us)/1000}") ms"
+        fi
+    done
+fi
 
 # Row 4: one connected poll tick against the in-memory simulated cleaner.
-echo "== poll tick (Google Benchmark)"
-"$build/bench/quivelta-bench-tick" --benchmark_format=csv 2>/dev/null >"$work/tick.csv"
-while IFS=, read -r name _ _ cpu unit _; do
-    case "$name" in
-    *ConnectedPollTick/serial:*) ;;
-    *) continue ;;
-    esac
-    link=usb
-    [[ "$name" == *serial:1* ]] && link=serial
-    layout=compact
-    [[ "$name" == *service:1* ]] && layout=service
-    [ "$unit" = us ] || { echo "unexpected unit $unit" >&2; exit 1; }
-    row 4 "poll tick CPU, $link $layout" "$cpu" 20 us "goal" 1 "includes the simulated cleaner"
-done <"$work/tick.csv"
-cat "$work/tick.csv" | cut -d, -f1,2,4,5
+if want 4; then
+    echo "== poll tick (Google Benchmark)"
+    "$build/bench/quivelta-bench-tick" --benchmark_format=csv 2>/dev/null >"$work/tick.csv"
+    while IFS=, read -r name _ _ cpu unit _; do
+        case "$name" in
+        *ConnectedPollTick/serial:*) ;;
+        *) continue ;;
+        esac
+        link=usb
+        [[ "$name" == *serial:1* ]] && link=serial
+        layout=compact
+        [[ "$name" == *service:1* ]] && layout=service
+        [ "$unit" = us ] || { echo "unexpected unit $unit" >&2; exit 1; }
+        row 4 "poll tick CPU, $link $layout" "$cpu" 20 us "goal" 1 "includes the simulated cleaner"
+    done <"$work/tick.csv"
+    cat "$work/tick.csv" | cut -d, -f1,2,4,5
+fi
 
 # Rows 5 and 6 run the Qt programs on a display.
 number=""
@@ -181,123 +195,144 @@ export QUIVELTA_SERVICE_UNLOCK_FRAGMENTS=bench
 # sources and a driver that clicks its buttons), each with its reference from the same run.
 client=$build/bench/quivelta-bench-client
 serial_byte_us=$(awk 'BEGIN{print 10*1000000/115200}')
-for link in serial usb; do
-    echo "== Save log through the window, $link: $records records, $downloads downloads"
-    only=--no-usb
-    port=(--port COM1)
-    if [ "$link" = usb ]; then
-        only=--no-serial
-        port=()
-    fi
-    start_sim "$sim" "$only" --records "$records" --reply-delay 0
-    ref=$(timeout 600 "$client" --link "$link" --downloads "$downloads" \
-        --log-file "$work/client-$link.txt")
-    out=$(timeout 900 "$build/bench/quivelta-bench-window" "${port[@]}" \
-        --save-log "$work/window-$link.txt" --downloads "$downloads")
-    stop_sim
-    echo "minimal client: $ref"
-    echo "window: $out"
-    same="same file as the minimal client"
-    cmp -s "$work/client-$link.txt" "$work/window-$link.txt" || same="FILES DIFFER from the minimal client's"
-    wall=$(field "$(grep '^savelog' <<<"$out")" wall_us)
-    ref_wall=$(field "$ref" wall_us)
-    wire=$(field "$ref" wire_us)
-    row 7 "Save log in the window, $link ($records records)" "$(awk "BEGIN{print $wall/1000}")" \
-        "$(awk "BEGIN{print $ref_wall/1000}")" ms "minimal client, no window" 1.05 "$same"
-    if [ "$link" = serial ]; then
-        row 7 "Save log in the window, serial ($records records)" \
-            "$(awk "BEGIN{print $wall/1000}")" "$(awk "BEGIN{print $wire/1000}")" ms \
-            "wire time, 10 bits a byte" 1.05 "$(field "$ref" exchanges) exchanges"
-    fi
-done
+if want 7; then
+    # Records of two shapes: the simulator's own (about 500 bytes, up to eight chunks each), and
+    # short ones of 64 bytes that fill one chunk (two chunks each, the second empty), where the
+    # window's work per record weighs most.
+    short_records=(--records 0)
+    for ((i = 0; i < records; i++)); do
+        short_records+=(--record "$(printf '%064d' "$i")")
+    done
+    for shape in long short; do
+        for link in serial usb; do
+            echo "== Save log through the window, $link: $records $shape records, $downloads downloads"
+            only=--no-usb
+            port=(--port COM1)
+            if [ "$link" = usb ]; then
+                only=--no-serial
+                port=()
+            fi
+            content=(--records "$records")
+            [ "$shape" = short ] && content=("${short_records[@]}")
+            start_sim "$sim" "$only" "${content[@]}" --reply-delay 0
+            ref=$(timeout 600 "$client" --link "$link" --downloads "$downloads" \
+                --log-file "$work/client-$link.txt")
+            out=$(timeout 900 "$build/bench/quivelta-bench-window" "${port[@]}" \
+                --save-log "$work/window-$link.txt" --downloads "$downloads")
+            stop_sim
+            echo "minimal client: $ref"
+            echo "window: $out"
+            same="same file as the minimal client"
+            cmp -s "$work/client-$link.txt" "$work/window-$link.txt" || same="FILES DIFFER from the minimal client's"
+            wall=$(field "$(grep '^savelog' <<<"$out")" wall_us)
+            ref_wall=$(field "$ref" wall_us)
+            wire=$(field "$ref" wire_us)
+            what="$records records"
+            [ "$shape" = short ] && what="$records records of 64 bytes"
+            row 7 "Save log in the window, $link ($what)" "$(awk "BEGIN{print $wall/1000}")" \
+                "$(awk "BEGIN{print $ref_wall/1000}")" ms "minimal client, no window" 1.03 "$same"
+            if [ "$link" = serial ] && [ "$shape" = long ]; then
+                row 7 "Save log in the window, serial ($what)" \
+                    "$(awk "BEGIN{print $wall/1000}")" "$(awk "BEGIN{print $wire/1000}")" ms \
+                    "wire time, 10 bits a byte" 1.05 "$(field "$ref" exchanges) exchanges"
+            fi
+        done
+    done
+fi
 
 # The longest exchange of the poll cycle is the display read: 3 bytes out, its count byte and
 # 34 characters back on the serial link; one report each way on USB. A key's frame is 3 bytes.
 # A click that lands in a poll tick waits for it: at most that exchange and 5 ms.
-declare -A key_p90
-for link in serial usb; do
-    for layout in compact service; do
-        echo "== key presses through the window, $link $layout: $presses presses"
-        only=--no-usb
-        port=(--port COM1)
-        exchange_us=$(awk "BEGIN{print 38*$serial_byte_us}")
-        key_us=$(awk "BEGIN{print 41*$serial_byte_us}")
-        if [ "$link" = usb ]; then
-            only=--no-serial
-            port=()
-            exchange_us=2000
-            key_us=3000
-        fi
-        start_sim "$sim" "$only" --records "$records" --reply-delay 0 --trace-times
-        command=("$build/bench/quivelta-bench-window" "${port[@]}" --keys "$presses" \
-            --sim-trace "$sim_trace")
-        [ "$layout" = service ] && command+=(bench)
-        out=$(timeout 900 "${command[@]}")
-        stop_sim
-        echo "$out"
-        keys_line=$(grep '^keys' <<<"$out")
-        ticks_line=$(grep '^ticks' <<<"$out")
-        p90=$(field "$keys_line" p90_us)
-        key_p90[$link-$layout]=$p90
-        median=$(field "$keys_line" median_us)
-        note="median $(awk "BEGIN{print $median/1000}") ms, max $(awk "BEGIN{print $(field "$keys_line" max_us)/1000}") ms"
-        if [ "$layout" = service ]; then
-            row 8 "key to frame p90, $link service (of $presses)" "$(awk "BEGIN{print $p90/1000}")" \
-                "$(awk "BEGIN{print ${key_p90[$link-compact]}/1000}")" ms "the compact layout's p90" \
-                1.2 "$note"
-        fi
-        row 8 "key to frame p90, $link $layout (of $presses)" "$(awk "BEGIN{print $p90/1000}")" \
-            "$(awk "BEGIN{print ($key_us+5000)/1000}")" ms "exchange + key frame + 5 ms" 1 "$note"
-        row 9 "longest poll tick, $link $layout" \
-            "$(awk "BEGIN{print $(field "$ticks_line" max_us)/1000}")" \
-            "$(awk "BEGIN{print ($exchange_us+5000)/1000}")" ms "display exchange wire + 5 ms" 1 \
-            "$(field "$ticks_line" count) timer events, p90 $(awk "BEGIN{print $(field "$ticks_line" p90_us)/1000}") ms, longest in a $(field "$ticks_line" slowest)"
+if want 8 9; then
+    declare -A key_p90
+    for link in serial usb; do
+        for layout in compact service; do
+            echo "== key presses through the window, $link $layout: $presses presses"
+            only=--no-usb
+            port=(--port COM1)
+            exchange_us=$(awk "BEGIN{print 38*$serial_byte_us}")
+            key_us=$(awk "BEGIN{print 41*$serial_byte_us}")
+            if [ "$link" = usb ]; then
+                only=--no-serial
+                port=()
+                exchange_us=2000
+                key_us=3000
+            fi
+            start_sim "$sim" "$only" --records "$records" --reply-delay 0 --trace-times
+            command=("$build/bench/quivelta-bench-window" "${port[@]}" --keys "$presses" \
+                --sim-trace "$sim_trace")
+            [ "$layout" = service ] && command+=(bench)
+            out=$(timeout 900 "${command[@]}")
+            stop_sim
+            echo "$out"
+            keys_line=$(grep '^keys' <<<"$out")
+            ticks_line=$(grep '^ticks' <<<"$out")
+            p90=$(field "$keys_line" p90_us)
+            key_p90[$link-$layout]=$p90
+            median=$(field "$keys_line" median_us)
+            note="median $(awk "BEGIN{print $median/1000}") ms, max $(awk "BEGIN{print $(field "$keys_line" max_us)/1000}") ms"
+            if [ "$layout" = service ]; then
+                row 8 "key to frame p90, $link service (of $presses)" "$(awk "BEGIN{print $p90/1000}")" \
+                    "$(awk "BEGIN{print ${key_p90[$link-compact]}/1000}")" ms "the compact layout's p90" \
+                    1.2 "$note"
+            fi
+            row 8 "key to frame p90, $link $layout (of $presses)" "$(awk "BEGIN{print $p90/1000}")" \
+                "$(awk "BEGIN{print ($key_us+5000)/1000}")" ms "exchange + key frame + 5 ms" 1 "$note"
+            row 9 "longest poll tick, $link $layout" \
+                "$(awk "BEGIN{print $(field "$ticks_line" max_us)/1000}")" \
+                "$(awk "BEGIN{print ($exchange_us+5000)/1000}")" ms "display exchange wire + 5 ms" 1 \
+                "$(field "$ticks_line" count) timer events, p90 $(awk "BEGIN{print $(field "$ticks_line" p90_us)/1000}") ms, longest in a $(field "$ticks_line" slowest)"
+        done
     done
-done
+fi
 
-out=$("$probe" usage "$warmup" "$seconds" -- "$minimal")
-echo "minimal window: $out"
-minimal_cpu=$(field "$out" cpu_share)
-minimal_hwm=$(field "$out" hwm_kb)
+if want 5; then
+    out=$("$probe" usage "$warmup" "$seconds" -- "$minimal")
+    echo "minimal window: $out"
+    minimal_cpu=$(field "$out" cpu_share)
+    minimal_hwm=$(field "$out" hwm_kb)
 
-for link in usb serial; do
-    for layout in compact service; do
-        if [ "$link" = usb ]; then
-            start_sim "$sim" --no-serial --records "$records"
-            command=("$window")
-        else
-            start_sim "$sim" --no-usb --records "$records"
-            command=("${window_on_com1[@]}")
-        fi
-        [ "$layout" = service ] && command+=(bench)
-        out=$("$probe" usage "$warmup" "$seconds" -- "${command[@]}")
-        commands=$(wc -l <"$sim_trace")
-        stop_sim
-        echo "$link $layout: $out, $commands commands received"
-        rate=$(awk "BEGIN{printf \"%.1f\", $commands/($warmup+$seconds)}")
-        note="$rate commands/s"
-        [ "$link" = serial ] && note="$note; quivelta-bench-window --port COM1"
-        cpu=$(field "$out" cpu_share)
-        under=$(awk "BEGIN{print ($cpu < 0.01) ? \"met\" : \"missed\"}")
-        row 5 "CPU share of one core, $link $layout" "$(awk "BEGIN{print $cpu*100}")" \
-            "$(awk "BEGIN{print $minimal_cpu*100}")" "%" "minimal Qt window" 1.5 \
-            "below 1 % of a core: $under; $note"
-        row 5 "peak memory (VmHWM), $link $layout" "$(awk "BEGIN{print $(field "$out" hwm_kb)/1024}")" \
-            "$(awk "BEGIN{print $minimal_hwm/1024}")" MiB "minimal Qt window" 1.2 ""
+    for link in usb serial; do
+        for layout in compact service; do
+            if [ "$link" = usb ]; then
+                start_sim "$sim" --no-serial --records "$records"
+                command=("$window")
+            else
+                start_sim "$sim" --no-usb --records "$records"
+                command=("${window_on_com1[@]}")
+            fi
+            [ "$layout" = service ] && command+=(bench)
+            out=$("$probe" usage "$warmup" "$seconds" -- "${command[@]}")
+            commands=$(wc -l <"$sim_trace")
+            stop_sim
+            echo "$link $layout: $out, $commands commands received"
+            rate=$(awk "BEGIN{printf \"%.1f\", $commands/($warmup+$seconds)}")
+            note="$rate commands/s"
+            [ "$link" = serial ] && note="$note; quivelta-bench-window --port COM1"
+            cpu=$(field "$out" cpu_share)
+            under=$(awk "BEGIN{print ($cpu < 0.01) ? \"met\" : \"missed\"}")
+            row 5 "CPU share of one core, $link $layout" "$(awk "BEGIN{print $cpu*100}")" \
+                "$(awk "BEGIN{print $minimal_cpu*100}")" "%" "minimal Qt window" 1.5 \
+                "below 1 % of a core: $under; $note"
+            row 5 "peak memory (VmHWM), $link $layout" "$(awk "BEGIN{print $(field "$out" hwm_kb)/1024}")" \
+                "$(awk "BEGIN{print $minimal_hwm/1024}")" MiB "minimal Qt window" 1.2 ""
+        done
     done
-done
+fi
 
-echo "== start-up to first paint, $starts runs each"
-start_sim "$sim" --no-serial --records "$records"
-out=$("$probe" startup "$starts" -- "$build/bench/quivelta-bench-startup")
-stop_sim
-peer=$("$probe" startup "$starts" -- "$minimal")
-echo "QuiveltaUSB: $out"
-echo "minimal window: $peer"
-row 6 "start-up to first paint (median of $starts)" \
-    "$(awk "BEGIN{print $(field "$out" median_us)/1000}")" \
-    "$(awk "BEGIN{print $(field "$peer" median_us)/1000}")" ms "minimal Qt window" 1.2 \
-    "USB, cleaner attached"
+if want 6; then
+    echo "== start-up to first paint, $starts runs each"
+    start_sim "$sim" --no-serial --records "$records"
+    out=$("$probe" startup "$starts" -- "$build/bench/quivelta-bench-startup")
+    stop_sim
+    peer=$("$probe" startup "$starts" -- "$minimal")
+    echo "QuiveltaUSB: $out"
+    echo "minimal window: $peer"
+    row 6 "start-up to first paint (median of $starts)" \
+        "$(awk "BEGIN{print $(field "$out" median_us)/1000}")" \
+        "$(awk "BEGIN{print $(field "$peer" median_us)/1000}")" ms "minimal Qt window" 1.2 \
+        "USB, cleaner attached"
+fi
 
 echo
 echo "QuiveltaUSB benchmarks: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores," \
