@@ -51,23 +51,30 @@ void Chevron(IndexedImage& image, int dir, int half, int t, std::uint8_t index) 
 
 }  // namespace
 
-IndexedImage KeyBitmap(int bitmapId) {
-    IndexedImage image = Blank(70, 48, 256, {kKeyBlue, kWhite});
+int ScaleToDpi(int length, int dpi) {
+    return (length * dpi + kDesignDpi / 2) / kDesignDpi;
+}
+
+IndexedImage KeyBitmap(int bitmapId, int dpi) {
+    // Every length is the 96-DPI design's, scaled and rounded to whole pixels, so the symbol is
+    // drawn sharp at any size rather than stretched.
+    const auto s = [dpi](int length) { return ScaleToDpi(length, dpi); };
+    IndexedImage image = Blank(s(70), s(48), 256, {kKeyBlue, kWhite});
     const int cx = image.width / 2;
     const int cy = image.height / 2;
     switch (bitmapId) {
         case kIdbPlus:
-            Fill(image, cx - 12, cy - 2, cx + 12, cy + 2, 1);
-            Fill(image, cx - 2, cy - 12, cx + 2, cy + 12, 1);
+            Fill(image, cx - s(12), cy - s(2), cx + s(12), cy + s(2), 1);
+            Fill(image, cx - s(2), cy - s(12), cx + s(2), cy + s(12), 1);
             break;
         case kIdbMinus:
-            Fill(image, cx - 12, cy - 2, cx + 12, cy + 2, 1);
+            Fill(image, cx - s(12), cy - s(2), cx + s(12), cy + s(2), 1);
             break;
         case kIdbRight:
-            Chevron(image, 1, 14, 5, 1);
+            Chevron(image, 1, s(14), s(5), 1);
             break;
         case kIdbLeft:
-            Chevron(image, -1, 14, 5, 1);
+            Chevron(image, -1, s(14), s(5), 1);
             break;
         default:
             break;

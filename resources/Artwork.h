@@ -26,8 +26,15 @@ struct IndexedImage {
     PaletteColour At(int x, int y) const { return palette[pixels[y * width + x]]; }
 };
 
-// Key face 1029 "+", 1030 "-", 1031 ">" or 1032 "<": 70 x 48, 256 colours, white on RGB(0, 0, 153).
-IndexedImage KeyBitmap(int bitmapId);
+// The artwork is designed for 96 pixels per inch.
+constexpr int kDesignDpi = 96;
+
+// `length` pixels of the design at `dpi` pixels per inch, rounded to the nearest pixel.
+int ScaleToDpi(int length, int dpi);
+
+// Key face 1029 "+", 1030 "-", 1031 ">" or 1032 "<", white on RGB(0, 0, 153), 256 colours:
+// 70 x 48 at the design's 96 DPI, drawn larger (every stroke scaled) at a higher DPI.
+IndexedImage KeyBitmap(int bitmapId, int dpi = kDesignDpi);
 
 // The application icon, `size` pixels square, in 16 or 256 colours.
 IndexedImage AppIconImage(int size, int colours);

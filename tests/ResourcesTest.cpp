@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr resources::PaletteColour kWhiteColour{255, 255, 255};
+
 using resources::ControlKind;
 
 TEST(DialogTemplates, TabStopsFollowTheTemplateOrder) {
@@ -107,6 +109,42 @@ TEST(Artwork, KeyFacesAreWhiteSymbolsOnDarkBlue) {
     EXPECT_GT(white, 0) << "a blank face mirrors itself";
 }
 
+// Drawn for a DPI, a key face grows with it and so do its strokes: the plus sign's arms reach
+// 12 design pixels from the centre and its bars are 4 thick (sizes rounded to whole pixels).
+TEST(Artwork, KeyFacesAreDrawnLargerForHigherDpi) {
+    struct Case {
+        int dpi, width, height, plusWhite;
+    };
+    for (const Case& c : {
+             Case{96, 70, 48, 24 * 4 * 2 - 4 * 4},    // 176
+             Case{120, 88, 60, 30 * 6 * 2 - 6 * 6},   // arms 15, bars 6: 324
+             Case{144, 105, 72, 36 * 6 * 2 - 6 * 6},  // arms 18, bars 6: 396
+             Case{192, 140, 96, 48 * 8 * 2 - 8 * 8},  // arms 24, bars 8: 704
+         }) {
+        for (int id : {1029, 1030, 1031, 1032}) {
+            const resources::IndexedImage face = resources::KeyBitmap(id, c.dpi);
+            EXPECT_EQ(face.width, c.width) << c.dpi;
+            EXPECT_EQ(face.height, c.height) << c.dpi;
+        }
+        const resources::IndexedImage plus = resources::KeyBitmap(1029, c.dpi);
+        int white = 0;
+        for (int y = 0; y < plus.height; ++y) {
+            for (int x = 0; x < plus.width; ++x) white += plus.At(x, y) == kWhiteColour;
+        }
+        EXPECT_EQ(white, c.plusWhite) << c.dpi;
+        // The chevrons stay each other's mirror image.
+        const resources::IndexedImage right = resources::KeyBitmap(1031, c.dpi);
+        const resources::IndexedImage left = resources::KeyBitmap(1032, c.dpi);
+        for (int y = 0; y < right.height; ++y) {
+            for (int x = 0; x < right.width; ++x) {
+                ASSERT_EQ(right.At(x, y), left.At(right.width - 1 - x, y)) << c.dpi;
+            }
+        }
+    }
+    // The 96-DPI face is the resource's.
+    EXPECT_EQ(resources::KeyBitmap(1031, 96).pixels, resources::KeyBitmap(1031).pixels);
+}
+
 TEST(Artwork, IconComesInFourSizesAndTwoDepths) {
     std::set<std::pair<int, int>> variants;
     for (const resources::IndexedImage& image : resources::AppIconImages()) {
@@ -116,6 +154,12 @@ TEST(Artwork, IconComesInFourSizesAndTwoDepths) {
         EXPECT_LE(image.palette.size(), static_cast<std::size_t>(image.colours));
         variants.insert({image.width, image.colours});
     }
+    // Any other size is drawn too: a 64-pixel icon, transparent in its corners, blue inside.
+    const resources::IndexedImage large = resources::AppIconImage(64, 256);
+    ASSERT_EQ(large.mask.size(), 64u * 64u);
+    EXPECT_TRUE(large.mask[0]);
+    EXPECT_FALSE(large.mask[32 * 64 + 4]);
+    EXPECT_EQ(large.At(4, 32), (resources::PaletteColour{0, 0, 153}));
     EXPECT_EQ(
         variants,
         (std::set<std::pair<int, int>>{
