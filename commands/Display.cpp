@@ -45,4 +45,13 @@ DisplayView DecodeDisplay(std::span<const std::uint8_t> text, const platform::IT
     return view;
 }
 
+int DisplayCharHeightTwips(int clientHeight, int pixelsPerInch) {
+    constexpr int kTwipsPerPixel = 7;
+    constexpr int kBaseDpi = 96;
+    if (pixelsPerInch <= 0) pixelsPerInch = kBaseDpi;
+    // Rounded to the nearest twip.
+    const long long scaled = static_cast<long long>(kTwipsPerPixel) * clientHeight * kBaseDpi;
+    return static_cast<int>((scaled + pixelsPerInch / 2) / pixelsPerInch);
+}
+
 }  // namespace commands

@@ -26,4 +26,10 @@ struct DisplayView {
 // its line whatever it holds. Only bytes inside `text` are looked at.
 DisplayView DecodeDisplay(std::span<const std::uint8_t> text, const platform::ITextCodec& codec);
 
+// The display's character height in twips for a client height of `clientHeight` pixels on a
+// control that converts twips at `pixelsPerInch`: 7 twips per pixel at 96 pixels per inch, so
+// that two lines fill the display. Twips do not grow with the DPI while pixels do, so the twips
+// per pixel shrink as the DPI grows and the text keeps its share of the client height.
+int DisplayCharHeightTwips(int clientHeight, int pixelsPerInch);
+
 }  // namespace commands

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Fixture.h"
+#include "commands/Display.h"
 #include "resources/ResourceIds.h"
 
 namespace {
@@ -16,6 +17,8 @@ TEST_F(DialogTest, InitialisationSetsUpDisplayKeysMenuIconAndTimer) {
     EXPECT_EQ(format.face, L"Courier");
     EXPECT_EQ(format.heightTwips, 7 * h);
     EXPECT_EQ(format.colour, (platform::Rgb{255, 255, 255}));
+    // Two lines of 16 characters: 34 bytes less the byte ending each line.
+    EXPECT_EQ(format.lineCharacters, 16);
     EXPECT_EQ(host.Control(ids::kDisplay).background, (platform::Rgb{32, 0, 255}));
     for (int id : {ids::kKeyPlus, ids::kKeyMinus, ids::kKeyRight, ids::kKeyLeft}) {
         EXPECT_EQ(host.Control(id).bitmap, id);
@@ -33,6 +36,36 @@ TEST_F(DialogTest, InitialisationSetsUpDisplayKeysMenuIconAndTimer) {
     // Until the first tick the display and the log box are empty.
     EXPECT_TRUE(Text(ids::kDisplay).empty());
     EXPECT_TRUE(Text(ids::kLogBox).empty());
+}
+
+// Worked by hand: 7 x h x 96 / DPI twips, rounded; a twip being DPI / 1440 pixels, the character
+// is 0.4667 h pixels tall at every DPI.
+TEST(DisplayCharHeight, SameShareOfTheClientHeightAtEveryDpi) {
+    struct Case {
+        int dpi, clientHeight, twips;
+    };
+    for (const Case& c : {
+             Case{96, 69, 483},    // 7 x 69; 32.2 pixels
+             Case{96, 71, 497},    // 7 x 71
+             Case{120, 86, 482},   // 481.6; 40.2 pixels = 0.467 x 86
+             Case{144, 104, 485},  // 485.33; 48.5 pixels
+             Case{192, 138, 483},  // 7 x 138 / 2; 64.4 pixels
+             Case{192, 139, 487},  // 486.5 rounds up
+             Case{120, 1, 6},      // 5.6
+             Case{96, 0, 0},
+         }) {
+        EXPECT_EQ(commands::DisplayCharHeightTwips(c.clientHeight, c.dpi), c.twips)
+            << c.dpi << " DPI, " << c.clientHeight << " pixels";
+    }
+}
+
+TEST_F(DialogTest, DisplayHeightFollowsTheDisplaysPixelsPerInch) {
+    host.pixelsPerInch = 192;
+    Start();
+    const int h = host.GetClientSize(ids::kDisplay).height;
+    ASSERT_GT(h, 0);
+    // Half the twips of 96 pixels per inch, give or take the rounding.
+    EXPECT_NEAR(host.Control(ids::kDisplay).charFormat.heightTwips, 7 * h / 2.0, 0.5);
 }
 
 TEST_F(DialogTest, NoSystemMenuMeansNoMenuItems) {

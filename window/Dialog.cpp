@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "app/Settings.h"
+#include "commands/Display.h"
 #include "resources/ResourceIds.h"
 #include "window/ControlIds.h"
 #include "window/QuiveltaUSBDlg.h"
@@ -31,9 +32,12 @@ bool CQuiveltaUSBDlg::OnInitDialog() {
     // The host has filled the link choice from the template; load the form.
     UpdateData(false);
 
-    // Two text lines fill the display: 7 twips per pixel of its client height.
+    // Two text lines fill the display, at every DPI.
     const int h = host.GetClientSize(ids::kDisplay).height;
-    host.SetDefaultCharFormat(ids::kDisplay, {L"Courier", 7 * h, {255, 255, 255}});
+    const int twips = commands::DisplayCharHeightTwips(h, host.GetPixelsPerInch(ids::kDisplay));
+    // A line of the display text holds half its bytes less the one that ends it.
+    host.SetDefaultCharFormat(ids::kDisplay,
+                              {L"Courier", twips, {255, 255, 255}, m_nDisplayLen / 2 - 1});
     host.SetBackgroundColour(ids::kDisplay, {32, 0, 255});
 
     for (int bitmap :

@@ -60,6 +60,8 @@ class TestWindowHost final : public platform::IWindowHost {
     std::vector<platform::SaveDialogRequest> saveRequests;
     // System menu presence and the About text the string table gives.
     bool hasSystemMenu = true;
+    // What every control reports for GetPixelsPerInch.
+    int pixelsPerInch = 96;
 
     // Runs the window's timers for `ms` of virtual time.
     void RunFor(std::uint64_t ms);
@@ -113,6 +115,7 @@ class TestWindowHost final : public platform::IWindowHost {
     void AppendAtEnd(int id, const std::wstring& text) override;
     void UpdateNow(int id) override;
     platform::Size GetClientSize(int id) const override;
+    int GetPixelsPerInch(int) const override { return pixelsPerInch; }
     void SetDefaultCharFormat(int id, const platform::CharFormat& format) override;
     void SetBackgroundColour(int id, platform::Rgb colour) override;
     bool SetButtonBitmap(int id, int bitmapId) override;

@@ -46,6 +46,9 @@ struct CharFormat {
     std::wstring face;
     int heightTwips = 0;
     Rgb colour;
+    // Characters of the longest line the display shows, which must fit its width: a host whose
+    // face would make such a line too wide lowers the height until it fits. 0: no such line.
+    int lineCharacters = 0;
 };
 
 enum class SaveDialogOutcome { kOk, kCancelled, kInvalidFileName, kFailed };
@@ -80,6 +83,10 @@ class IWindowHost {
     // Draws a control's current contents at once (before a blocking pause).
     virtual void UpdateNow(int id) = 0;
     virtual Size GetClientSize(int id) const = 0;
+
+    // Pixels per inch with which control `id` turns points and twips into pixels; 96 where the
+    // host's pixels are device-independent.
+    virtual int GetPixelsPerInch(int /*id*/) const { return 96; }
 
     // Front-panel display and key faces.
     virtual void SetDefaultCharFormat(int id, const CharFormat& format) = 0;
