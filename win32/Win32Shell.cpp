@@ -110,13 +110,19 @@ INT_PTR Win32Shell::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
             const int id = ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
             const DispatchResult result = Send(dialog, MessageKind::kCtlColor, id);
             if (result.handled && result.result == 1) {
-                ::SelectObject(reinterpret_cast<HDC>(wParam), ::GetStockObject(SYSTEM_FIXED_FONT));
+                // The stock fixed-pitch font, or its like at the window's DPI.
+                ::SelectObject(reinterpret_cast<HDC>(wParam), m_host.LogBoxFont());
             }
             // The default processing picks the colours and returns the brush; none is changed.
             return FALSE;
         }
         case WM_NOTIFY:
             return OnNotify(window, *reinterpret_cast<const NMHDR*>(lParam));
+        case WM_DPICHANGED:
+            // Moved to a monitor of another scaling: the new DPI (the same for x and y) and the
+            // window rectangle the system suggests.
+            m_host.OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return TRUE;
         case WM_KEYDOWN:
             return Send(dialog, MessageKind::kKeyDown, 0, static_cast<unsigned>(wParam)).handled;
         case WM_SETCURSOR:

@@ -6,14 +6,21 @@
 #include <commdlg.h>
 #include <richedit.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "commands/Display.h"
 #include "resources/DialogTemplate.h"
 #include "resources/ResourceIds.h"
 #include "win32/AboutBox.h"
+#include "win32/ArtworkHandles.h"
+#include "win32/DialogLayout.h"
+#include "win32/Dpi.h"
+#include "win32/FixedPitchFace.h"
 #include "win32/HostText.h"
 #include "win32/WorkspaceCoordinates.h"
+#include "window/ControlIds.h"
 
 namespace win32 {
 
@@ -38,6 +45,10 @@ Win32WindowHost::~Win32WindowHost() {
 void Win32WindowHost::Attach(HWND window) {
     m_window = window;
     m_ended = false;
+    m_dpi = WindowDpi(window);
+    TakeOverDpiLayout(window);
+    WidenToText(window, resources::ControllerDialog(), m_dpi);
+    MakeLogBoxFont();
     for (const resources::ControlTemplate& control : resources::ControllerDialog().controls) {
         if (control.kind == resources::ControlKind::kComboBox) {
             for (std::wstring_view item : resources::kLinkChoices) {
@@ -55,10 +66,95 @@ void Win32WindowHost::Attach(HWND window) {
 }
 
 void Win32WindowHost::Detach() {
-    // Buttons do not own their images; the bitmaps outlive the window and go here.
-    for (HBITMAP bitmap : m_bitmaps) ::DeleteObject(bitmap);
-    m_bitmaps.clear();
+    // Controls own neither their images nor their fonts; these outlive the window and go here.
+    for (auto& [id, face] : m_keyFaces) ::DeleteObject(face.bitmap);
+    m_keyFaces.clear();
+    for (HICON* icon : {&m_bigIcon, &m_smallIcon}) {
+        if (*icon != nullptr) ::DestroyIcon(*icon);
+        *icon = nullptr;
+    }
+    for (HFONT* font : {&m_dialogFont, &m_logBoxFont}) {
+        if (*font != nullptr) ::DeleteObject(*font);
+        *font = nullptr;
+    }
+    m_display.reset();
     m_window = nullptr;
+}
+
+void Win32WindowHost::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    if (m_window == nullptr || dpi == 0) return;
+    const resources::DialogTemplate& dialog = resources::ControllerDialog();
+    // The layout the window shows: fitted to one of the marks, or the whole template.
+    const int clientHeight = GetWindowClientSize().height;
+    int mark = 0;
+    for (int id : {ids::kCompactMark, ids::kLogViewMark}) {
+        if (HasControl(id) && GetClientSize(id).height == clientHeight) mark = id;
+    }
+
+    HFONT model = m_dialogFont != nullptr
+                      ? m_dialogFont
+                      : reinterpret_cast<HFONT>(::SendMessageW(m_window, WM_GETFONT, 0, 0));
+    HFONT font = CreateTemplateFont(model, dialog.fontPoints, dpi);
+    const BaseUnits units = BaseUnitsOf(font);
+    if (font == nullptr || units.cx <= 0 || units.cy <= 0) {
+        if (font != nullptr) ::DeleteObject(font);
+        return;
+    }
+    m_dpi = dpi;
+    PlaceControls(m_window, dialog, units, font);
+    WidenToText(m_window, dialog, dpi);
+    if (m_dialogFont != nullptr) ::DeleteObject(m_dialogFont);
+    m_dialogFont = font;
+
+    SIZE client = TemplateClientSize(dialog, units);
+    if (mark != 0) client.cy = GetClientSize(mark).height;
+    RECT frame{0, 0, client.cx, client.cy};
+    AdjustWindowRectForDpi(frame, static_cast<DWORD>(::GetWindowLongPtrW(m_window, GWL_STYLE)),
+                           static_cast<DWORD>(::GetWindowLongPtrW(m_window, GWL_EXSTYLE)), dpi);
+    ::SetWindowPos(m_window, nullptr, suggested.left, suggested.top, frame.right - frame.left,
+                   frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+
+    if (m_display) {
+        DisplayFormat display = *m_display;
+        display.format.heightTwips = commands::DisplayCharHeightTwips(
+            GetClientSize(display.id).height, GetPixelsPerInch(display.id));
+        SetDefaultCharFormat(display.id, display.format);
+    }
+    const std::map<int, KeyFace> faces = m_keyFaces;
+    for (const auto& [id, face] : faces) SetButtonBitmap(id, face.bitmapId);
+    if (m_iconId != 0) SetIcons(m_iconId);
+    MakeLogBoxFont();
+    ::InvalidateRect(m_window, nullptr, TRUE);
+}
+
+HFONT Win32WindowHost::LogBoxFont() const {
+    return m_logBoxFont != nullptr ? m_logBoxFont
+                                   : static_cast<HFONT>(::GetStockObject(SYSTEM_FIXED_FONT));
+}
+
+void Win32WindowHost::MakeLogBoxFont() {
+    if (m_logBoxFont != nullptr) ::DeleteObject(m_logBoxFont);
+    m_logBoxFont = nullptr;
+    // The stock font is made for the system DPI; a window at another DPI (on another monitor)
+    // gets a font of the same design scaled to its own, in a face that scales.
+    HDC screen = ::GetDC(nullptr);
+    if (screen == nullptr) return;
+    const int systemDpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    HGDIOBJ previous = ::SelectObject(screen, ::GetStockObject(SYSTEM_FIXED_FONT));
+    TEXTMETRICW metrics{};
+    wchar_t face[LF_FACESIZE] = {};
+    const bool measured =
+        ::GetTextMetricsW(screen, &metrics) && ::GetTextFaceW(screen, LF_FACESIZE, face) > 0;
+    ::SelectObject(screen, previous);
+    ::ReleaseDC(nullptr, screen);
+    if (!measured || systemDpi <= 0 || static_cast<UINT>(systemDpi) == m_dpi) return;
+    LOGFONTW font{};
+    font.lfHeight = ::MulDiv(metrics.tmHeight, static_cast<int>(m_dpi), systemDpi);
+    font.lfWeight = metrics.tmWeight;
+    font.lfCharSet = DEFAULT_CHARSET;
+    font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    CopyTerminated(font.lfFaceName, LF_FACESIZE, ChooseFixedPitchFace(face, InstalledFontFaces()));
+    m_logBoxFont = ::CreateFontIndirectW(&font);
 }
 
 HWND Win32WindowHost::Item(int id) const {
@@ -71,6 +167,7 @@ LRESULT Win32WindowHost::SendItem(int id, UINT message, WPARAM wParam, LPARAM lP
 }
 
 HICON Win32WindowHost::IconHandle(int iconId) const {
+    if (iconId == m_iconId && m_bigIcon != nullptr) return m_bigIcon;
     return ::LoadIconW(m_instance, MAKEINTRESOURCEW(iconId));
 }
 
@@ -160,16 +257,99 @@ platform::Size Win32WindowHost::GetClientSize(int id) const {
     return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
+int Win32WindowHost::GetPixelsPerInch(int id) const {
+    // The control turns twips into pixels with its device context's pixels per inch.
+    HWND item = Item(id);
+    HDC dc = item != nullptr ? ::GetDC(item) : nullptr;
+    if (dc == nullptr) return static_cast<int>(m_dpi);
+    const int dpi = ::GetDeviceCaps(dc, LOGPIXELSY);
+    ::ReleaseDC(item, dc);
+    return dpi > 0 ? dpi : static_cast<int>(m_dpi);
+}
+
 void Win32WindowHost::SetDefaultCharFormat(int id, const platform::CharFormat& format) {
+    if (!HasControl(id)) return;
+    m_display = DisplayFormat{id, format};
     CHARFORMAT2W cf{};
     cf.cbSize = sizeof cf;
     // Only size, colour and face are given; no effects, so the colour is not automatic.
     cf.dwMask = CFM_SIZE | CFM_COLOR | CFM_FACE;
     cf.dwEffects = 0;
-    cf.yHeight = format.heightTwips;
+    // A fixed-pitch face asked for by name may be a bitmap face of a few sizes or missing: a
+    // scalable fixed-pitch face stands in.
+    const std::wstring face = ChooseFixedPitchFace(format.face, InstalledFontFaces());
+    cf.yHeight = FitDisplayText(id, face, format.heightTwips, format.lineCharacters);
     cf.crTextColor = ToColorRef(format.colour);
-    CopyTerminated(cf.szFaceName, LF_FACESIZE, format.face);
+    CopyTerminated(cf.szFaceName, LF_FACESIZE, face);
     SendItem(id, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf));
+}
+
+namespace {
+
+// Width and height of a text line of `characters` characters in `face`, `heightTwips` tall on a
+// device context of `ppi` pixels per inch.
+SIZE LineExtent(HDC dc, const std::wstring& face, int heightTwips, int characters) {
+    HFONT font =
+        ::CreateFontW(-::MulDiv(heightTwips, ::GetDeviceCaps(dc, LOGPIXELSY), 1440), 0, 0, 0,
+                      FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, face.c_str());
+    HGDIOBJ previous = ::SelectObject(dc, font);
+    // The widest letter, as a fixed-pitch face draws every one.
+    const std::wstring line(static_cast<std::size_t>(characters > 0 ? characters : 1), L'W');
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &extent);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    ::SelectObject(dc, previous);
+    ::DeleteObject(font);
+    return {characters > 0 ? extent.cx : 0, metrics.tmHeight};
+}
+
+}  // namespace
+
+int Win32WindowHost::FitDisplayText(int id, const std::wstring& face, int heightTwips,
+                                    int lineCharacters) {
+    HWND item = Item(id);
+    HDC dc = item != nullptr ? ::GetDC(item) : nullptr;
+    if (dc == nullptr) return heightTwips;
+    // From the default formatting rectangle, however often the format is set.
+    ::SendMessageW(item, EM_SETRECT, 0, 0);
+    RECT formatting{};
+    ::SendMessageW(item, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&formatting));
+    RECT client{};
+    ::GetClientRect(item, &client);
+    // A pixel to spare on the right, so the last letter does not touch the edge.
+    const int width = std::min(formatting.right, client.right) - formatting.left - 1;
+    // A fixed-pitch face is some 0.6 of its height wide: a full line may not fit the width at
+    // the height asked for. The line wins; the height drops until it fits.
+    SIZE line = LineExtent(dc, face, heightTwips, lineCharacters);
+    if (line.cx > width && line.cx > 0) {
+        heightTwips = heightTwips * width / line.cx;
+        for (line = LineExtent(dc, face, heightTwips, lineCharacters);
+             line.cx > width && heightTwips > 1;
+             line = LineExtent(dc, face, heightTwips, lineCharacters)) {
+            --heightTwips;
+        }
+    }
+    ::ReleaseDC(item, dc);
+
+    // A scalable face's line is taller than its character height, so two lines may overflow the
+    // client height a little. They are moved up by as much: what leaves the top is the blank
+    // band the face keeps above its capitals, and the second line shows whole.
+    const int overflow = 2 * line.cy - (formatting.bottom - formatting.top);
+    if (overflow <= 0) return heightTwips;
+    // Given as offsets from the current rectangle (wParam 1): an absolute one (wParam 0) is cut
+    // to the client area. Some rich edit controls (Wine's) read wParam 1 as an absolute
+    // rectangle that is not cut: for them the moved rectangle itself is given.
+    RECT offsets{0, -overflow, 0, 0};
+    ::SendMessageW(item, EM_SETRECT, 1, reinterpret_cast<LPARAM>(&offsets));
+    RECT moved = formatting;
+    moved.top -= overflow;
+    RECT now{};
+    ::SendMessageW(item, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&now));
+    if (now.top != moved.top || now.bottom != moved.bottom) {
+        ::SendMessageW(item, EM_SETRECT, 1, reinterpret_cast<LPARAM>(&moved));
+    }
+    return heightTwips;
 }
 
 void Win32WindowHost::SetBackgroundColour(int id, platform::Rgb colour) {
@@ -178,10 +358,14 @@ void Win32WindowHost::SetBackgroundColour(int id, platform::Rgb colour) {
 
 bool Win32WindowHost::SetButtonBitmap(int id, int bitmapId) {
     if (!HasControl(id)) return false;
-    HBITMAP bitmap = ::LoadBitmapW(m_instance, MAKEINTRESOURCEW(bitmapId));
+    // Drawn for the window's DPI from the artwork of the bitmap resources: sharp at any size,
+    // and as much larger than the button as at 96 DPI, where the button shows its middle.
+    HBITMAP bitmap = CreateKeyFace(bitmapId, m_dpi);
     if (bitmap == nullptr) return false;
-    m_bitmaps.push_back(bitmap);
     SendItem(id, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+    KeyFace& face = m_keyFaces[id];
+    if (face.bitmap != nullptr) ::DeleteObject(face.bitmap);
+    face = {bitmapId, bitmap};
     return true;
 }
 
@@ -211,10 +395,19 @@ std::wstring Win32WindowHost::LoadStringResource(int stringId) const {
 }
 
 void Win32WindowHost::SetIcons(int iconId) {
-    m_icon = IconHandle(iconId);
-    if (m_window == nullptr || m_icon == nullptr) return;
-    ::SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
-    ::SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
+    if (iconId != resources::kIdrMainFrame) return;
+    m_iconId = iconId;
+    HICON oldBig = m_bigIcon;
+    HICON oldSmall = m_smallIcon;
+    // Drawn at the sizes the system shows them at the window's DPI.
+    m_bigIcon = CreateAppIcon(SystemMetricForDpi(SM_CXICON, m_dpi));
+    m_smallIcon = CreateAppIcon(SystemMetricForDpi(SM_CXSMICON, m_dpi));
+    if (m_window != nullptr) {
+        ::SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_bigIcon));
+        ::SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
+    }
+    if (oldBig != nullptr) ::DestroyIcon(oldBig);
+    if (oldSmall != nullptr) ::DestroyIcon(oldSmall);
 }
 
 void Win32WindowHost::SetClientHeight(int clientHeight) {
@@ -225,7 +418,7 @@ void Win32WindowHost::SetClientHeight(int clientHeight) {
     POINT origin{0, 0};
     ::ClientToScreen(m_window, &origin);
     ::OffsetRect(&rect, origin.x, origin.y);
-    ::AdjustWindowRect(&rect, WS_DLGFRAME, FALSE);
+    AdjustWindowRectForDpi(rect, WS_DLGFRAME, 0, m_dpi);
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
     if (!::GetWindowPlacement(m_window, &placement)) return;
@@ -251,7 +444,7 @@ platform::Size Win32WindowHost::GetWindowClientSize() const {
 }
 
 platform::Size Win32WindowHost::GetSystemIconSize() const {
-    return {::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON)};
+    return {SystemMetricForDpi(SM_CXICON, m_dpi), SystemMetricForDpi(SM_CYICON, m_dpi)};
 }
 
 void Win32WindowHost::EraseIconBackground() {
@@ -261,7 +454,9 @@ void Win32WindowHost::EraseIconBackground() {
 }
 
 void Win32WindowHost::DrawIcon(int x, int y) {
-    if (m_paintDc != nullptr && m_icon != nullptr) ::DrawIcon(m_paintDc, x, y, m_icon);
+    if (m_paintDc == nullptr || m_bigIcon == nullptr) return;
+    const platform::Size size = GetSystemIconSize();
+    ::DrawIconEx(m_paintDc, x, y, m_bigIcon, size.width, size.height, 0, nullptr, DI_NORMAL);
 }
 
 void Win32WindowHost::ShowAboutBox() {

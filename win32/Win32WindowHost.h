@@ -4,8 +4,9 @@
 
 #include <windows.h>
 
+#include <map>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/WindowHost.h"
 
@@ -19,11 +20,18 @@ class Win32WindowHost : public platform::IWindowHost {
     Win32WindowHost(const Win32WindowHost&) = delete;
     Win32WindowHost& operator=(const Win32WindowHost&) = delete;
 
-    // Binds the host to the dialog window once its controls exist: fills the link choice
-    // and lifts the log box's text limit.
+    // Binds the host to the dialog window once its controls exist: fills the link choice,
+    // lifts the log box's text limit and takes the window's DPI.
     void Attach(HWND window);
-    // Releases what the host gave the window (key bitmaps) after the window is gone.
+    // Releases what the host gave the window (fonts, key faces, icons) after the window is gone.
     void Detach();
+    // Lays the window out again from its template at `dpi` (WM_DPICHANGED), with its fonts,
+    // display text and artwork, keeping its layout (compact, log view or service) and moving it
+    // to `suggested`'s top-left corner.
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
+    UINT Dpi() const { return m_dpi; }
+    // The fixed-pitch font of the activity log box at the window's DPI.
+    HFONT LogBoxFont() const;
     HWND Window() const { return m_window; }
     HINSTANCE Instance() const { return m_instance; }
 
@@ -55,6 +63,7 @@ class Win32WindowHost : public platform::IWindowHost {
     void AppendAtEnd(int id, const std::wstring& text) override;
     void UpdateNow(int id) override;
     platform::Size GetClientSize(int id) const override;
+    int GetPixelsPerInch(int id) const override;
     void SetDefaultCharFormat(int id, const platform::CharFormat& format) override;
     void SetBackgroundColour(int id, platform::Rgb colour) override;
     bool SetButtonBitmap(int id, int bitmapId) override;
@@ -86,13 +95,33 @@ class Win32WindowHost : public platform::IWindowHost {
   private:
     HWND Item(int id) const;
     LRESULT SendItem(int id, UINT message, WPARAM wParam, LPARAM lParam) const;
+    // The height at most `heightTwips` at which a line of `lineCharacters` characters of `face`
+    // fits the display's width; places the text so that two such lines fit it whole.
+    int FitDisplayText(int id, const std::wstring& face, int heightTwips, int lineCharacters);
+    void MakeLogBoxFont();
+
+    // The display's format as the dialog gave it, kept for a change of DPI.
+    struct DisplayFormat {
+        int id = 0;
+        platform::CharFormat format;
+    };
+    struct KeyFace {
+        int bitmapId = 0;
+        HBITMAP bitmap = nullptr;
+    };
 
     HINSTANCE m_instance;
     std::wstring m_title;
     HWND m_window = nullptr;
+    UINT m_dpi = 96;
     HDC m_paintDc = nullptr;
-    HICON m_icon = nullptr;
-    std::vector<HBITMAP> m_bitmaps;
+    int m_iconId = 0;
+    HICON m_bigIcon = nullptr;
+    HICON m_smallIcon = nullptr;
+    std::map<int, KeyFace> m_keyFaces;
+    std::optional<DisplayFormat> m_display;
+    HFONT m_dialogFont = nullptr;  // the template's font after a change of DPI
+    HFONT m_logBoxFont = nullptr;  // null: the stock fixed-pitch font serves
     bool m_ended = false;
     int m_endResult = 0;
     int m_waitDepth = 0;
