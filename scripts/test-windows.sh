@@ -7,7 +7,8 @@
 #      the test build of QuiveltaUSB.exe (the same program with an end-to-end driver) connects
 #      over COM1, runs the start-up sequence into the poll cycle and
 #      saves the cycle log, which must match the simulator's records byte for byte; meanwhile a
-#      screenshot of the window is taken.
+#      screenshot of the window is taken;
+#   5. the window at 96, 120, 144 and 192 DPI (scripts/test-windows-dpi.sh).
 # Installs what is missing first. Everything runs under its own Xvfb and a new Wine prefix
 # inside the build directory; both are removed again at the end.
 #
@@ -19,7 +20,7 @@ build=$root/build/windows
 jobs=2
 
 bash scripts/deps.sh cmake ninja-build g++ g++-mingw-w64-x86-64-posix googletest wine64 xvfb \
-    x11-apps imagemagick
+    x11-apps imagemagick fonts-wine fonts-dejavu-core
 # --- quivelta.exe, the command line: begin (headers of its command-line and JSON libraries) ---
 bash scripts/deps.sh libcli11-dev nlohmann-json3-dev
 # --- quivelta.exe: end ---
@@ -72,6 +73,13 @@ timeout 300 "$wine" wineboot -i >/dev/null 2>&1
 timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
     >/dev/null
 timeout 120 "$wineserver" -w
+# The display-scaling runs start from copies of this new prefix (scripts/test-windows-dpi.sh):
+# files shared, the registry, which Wine rewrites, copied.
+cp -al "$WINEPREFIX" "$run_dir/pristine-prefix"
+for reg in "$run_dir"/pristine-prefix/*.reg; do
+    rm "$reg"
+    cp "$WINEPREFIX/${reg##*/}" "$reg"
+done
 
 echo "== Unit tests under Wine"
 # A Western European Windows: ANSI code page 1252, as the cleaner's 8-bit texts assume. The
@@ -177,6 +185,9 @@ if ! cmp "$e2e/expected.txt" "$log"; then
 fi
 echo "   saved cycle log matches the simulator's records ($(wc -c <"$log") bytes)"
 echo "   screenshot: $shots/quivelta-windows.png"
+
+echo "== Display scaling: 96, 120, 144 and 192 DPI"
+bash scripts/test-windows-dpi.sh "$e2e_exe" "$run_dir/pristine-prefix"
 # --- quivelta.exe, the command line: begin -------------------------------------------------------
 # The console program beside QuiveltaUSB.exe imports system DLLs only; under Wine it reads the
 # simulated cleaner's identity over the same COM1 and saves its cycle log, byte for byte; its

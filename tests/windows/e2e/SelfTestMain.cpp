@@ -1,5 +1,5 @@
-// QuiveltaUSB.exe with the end-to-end driver (see SelfTest.h), for the Wine run of the test
-// script; the shipped program is built without it.
+// QuiveltaUSB.exe with the end-to-end driver (see SelfTest.h) and the layout check (see
+// LayoutCheck.h), for the Wine runs of the test scripts; the shipped program has neither.
 #include <windows.h>
 // shellapi.h builds on the types of windows.h.
 #include <shellapi.h>
@@ -9,25 +9,41 @@
 #include <string>
 #include <utility>
 
+#include "LayoutCheck.h"
 #include "SelfTest.h"
 #include "SelfTestWindowHost.h"
 #include "win32/Program.h"
 
 namespace {
 
-std::optional<win32::SelfTestOptions> SelfTestRequest() {
+// The options of the test the command line asks for, parsed by `parse`.
+template <typename Options>
+std::optional<Options> Request(std::optional<Options> (*parse)(int, const wchar_t* const*)) {
     int argc = 0;
     LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
     if (argv == nullptr) return std::nullopt;
-    std::optional<win32::SelfTestOptions> options = win32::ParseSelfTestArguments(argc, argv);
+    std::optional<Options> options = parse(argc, argv);
     ::LocalFree(argv);
     return options;
+}
+
+int RunLayoutCheck(HINSTANCE instance, const wchar_t* arguments,
+                   const win32::LayoutCheckOptions& options) {
+    std::unique_ptr<win32::LayoutCheckDriver> driver;
+    win32::RunProgram(instance, arguments, [&](win32::Win32WindowHost& host) {
+        driver = std::make_unique<win32::LayoutCheckDriver>(host, options);
+        return driver.get();
+    });
+    return driver ? driver->ExitCode() : 1;
 }
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR arguments, int) {
-    std::optional<win32::SelfTestOptions> options = SelfTestRequest();
+    if (auto layout = Request(&win32::ParseLayoutCheckArguments)) {
+        return RunLayoutCheck(instance, arguments != nullptr ? arguments : L"", *layout);
+    }
+    std::optional<win32::SelfTestOptions> options = Request(&win32::ParseSelfTestArguments);
     if (!options) return 3;  // the driver needs its port and log file
     std::unique_ptr<win32::SelfTestDriver> driver;
     win32::RunProgram(
