@@ -19,6 +19,7 @@
 #include "resources/DialogTemplate.h"
 #include "resources/ResourceIds.h"
 #include "win32/DialogTemplateBuilder.h"
+#include "win32/FixedPitchFace.h"
 #include "win32/Win32Shell.h"
 #include "win32/Win32WindowHost.h"
 #include "win32/WorkspaceCoordinates.h"
@@ -103,7 +104,12 @@ TEST_F(HostOnWindow, DisplayTakesItsCharacterFormatAndBackground) {
     format.cbSize = sizeof format;
     ::SendDlgItemMessageW(window, ids::kDisplay, EM_GETCHARFORMAT, SCF_DEFAULT,
                           reinterpret_cast<LPARAM>(&format));
-    EXPECT_EQ(std::wstring(format.szFaceName), L"Courier");
+    // "Courier" itself where it scales, else a fixed-pitch face that does.
+    bool scalableFixed = false;
+    for (const win32::FontFace& face : win32::InstalledFontFaces()) {
+        if (face.name == format.szFaceName) scalableFixed = face.fixedPitch && face.scalable;
+    }
+    EXPECT_TRUE(scalableFixed) << format.szFaceName;
     EXPECT_EQ(format.yHeight, 280);
     EXPECT_EQ(format.crTextColor, RGB(255, 255, 255));
     EXPECT_EQ(format.dwEffects & (CFE_AUTOCOLOR | CFE_BOLD | CFE_ITALIC), 0u);
