@@ -16,14 +16,13 @@ bool SameName(std::wstring_view a, std::wstring_view b) {
 }
 
 bool IsScalableFixed(const FontFace& face) {
-    return face.fixedPitch && face.scalable;
+    // Faces named with '@' are the vertical forms of East Asian faces.
+    return face.fixedPitch && face.scalable && !face.name.empty() && face.name.front() != L'@';
 }
 
 int CALLBACK AddFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD fontType, LPARAM list) {
     auto& faces = *reinterpret_cast<std::vector<FontFace>*>(list);
     const std::wstring name = font->lfFaceName;
-    // Faces named with '@' are the vertical forms of East Asian faces.
-    if (name.empty() || name.front() == L'@') return 1;
     const bool known = std::any_of(faces.begin(), faces.end(),
                                    [&](const FontFace& face) { return face.name == name; });
     if (!known) {

@@ -111,8 +111,19 @@ void Win32WindowHost::OnDpiChanged(UINT dpi, const RECT& suggested) {
     RECT frame{0, 0, client.cx, client.cy};
     AdjustWindowRectForDpi(frame, static_cast<DWORD>(::GetWindowLongPtrW(m_window, GWL_STYLE)),
                            static_cast<DWORD>(::GetWindowLongPtrW(m_window, GWL_EXSTYLE)), dpi);
-    ::SetWindowPos(m_window, nullptr, suggested.left, suggested.top, frame.right - frame.left,
-                   frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    int width = frame.right - frame.left;
+    int height = frame.bottom - frame.top;
+    ::SetWindowPos(m_window, nullptr, suggested.left, suggested.top, width, height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    // Where the frame did not change with the DPI as the system's metrics said, the client
+    // area is put right by the difference.
+    const platform::Size got = GetWindowClientSize();
+    if (got.width != client.cx || got.height != client.cy) {
+        width += client.cx - got.width;
+        height += client.cy - got.height;
+        ::SetWindowPos(m_window, nullptr, 0, 0, width, height,
+                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    }
 
     if (m_display) {
         DisplayFormat display = *m_display;

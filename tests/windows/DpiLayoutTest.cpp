@@ -60,7 +60,7 @@ INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) {
     return message == WM_INITDIALOG ? TRUE : FALSE;
 }
 
-class ControllerWindow : public ::testing::Test {
+class TemplateLayout : public ::testing::Test {
   protected:
     void SetUp() override {
         win32::Win32Shell(host).LoadRichEdit();
@@ -87,7 +87,7 @@ class ControllerWindow : public ::testing::Test {
 
 // The dialog manager's own layout is the reference: the base units and places computed at the
 // window's DPI are the ones it gave the controls.
-TEST_F(ControllerWindow, LayoutAtTheWindowsDpiIsTheDialogManagers) {
+TEST_F(TemplateLayout, LayoutAtTheWindowsDpiIsTheDialogManagers) {
     auto font = reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0));
     const win32::BaseUnits units = win32::BaseUnitsOf(font);
     RECT mapped{0, 0, 4, 8};
@@ -105,7 +105,7 @@ TEST_F(ControllerWindow, LayoutAtTheWindowsDpiIsTheDialogManagers) {
     }
 }
 
-TEST_F(ControllerWindow, DpiChangeLaysTheWindowOutAgainAtTheNewScale) {
+TEST_F(TemplateLayout, DpiChangeLaysTheWindowOutAgainAtTheNewScale) {
     host.Attach(window);
     host.SetDefaultCharFormat(ids::kDisplay, {L"Courier", 7 * 40, {255, 255, 255}, 16});
     ASSERT_TRUE(host.SetButtonBitmap(ids::kKeyPlus, resources::kIdbPlus));
