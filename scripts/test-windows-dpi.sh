@@ -76,11 +76,16 @@ check_display() {  # png x y w h name
     case "$verdict" in *BAD) fail "$6: the display does not show two whole lines" ;; esac
 }
 
-# Inside the button's 3-pixel edge, only the key face's blue and white.
+# Inside the button's 3-pixel edge, only the key face's blue and white, and blue all along the
+# border (the symbol stays clear of it; a face smaller than its button leaves the button's own
+# colour there).
 check_key() {  # png x y w h name id
-    local other
-    other=$(pixels "$1" $(($2 + 3)) $(($3 + 3)) $(($4 - 6)) $(($5 - 6)) |
-        awk '$3 != "#000099" && $3 != "#FFFFFF" { n++ } END { print n + 0 }')
+    local w=$(($4 - 6)) h=$(($5 - 6)) other
+    other=$(pixels "$1" $(($2 + 3)) $(($3 + 3)) "$w" "$h" | awk -v w="$w" -v h="$h" '
+        $3 != "#000099" && ($3 != "#FFFFFF" || $1 == 0 || $2 == 0 || $1 == w - 1 || $2 == h - 1) {
+            n++
+        }
+        END { print n + 0 }')
     [ "$other" -eq 0 ] || fail "$6: key $7 shows $other pixels that are not its face"
 }
 
