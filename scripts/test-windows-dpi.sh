@@ -7,7 +7,7 @@
 # cuts. A screenshot of each window is checked here:
 #   - the display holds two separate lines of text, neither touching its bottom or right edge;
 #   - each key face covers its button (inside the button's edge only the face's colours);
-#   - the program found no text cut and runs per-monitor DPI aware.
+#   - the program found no text cut; the manifest asks for per-monitor awareness.
 # Screenshots are kept in build/windows/screenshots/dpi/.
 #
 # Usage: scripts/test-windows-dpi.sh <QuiveltaUSB.exe with its test drivers> <pristine prefix>
@@ -114,7 +114,6 @@ run_window() {  # name dpi-prefix-label args...
     report=$shots/$name.txt
     tr -d '\r' <"$work/$name.done" >"$report"
     echo "   $name: $(grep -E '^(dpi|face|dialogfont|logfont)' "$report" | paste -sd';')"
-    grep -q '^awareness 2$' "$report" || fail "$name: not per-monitor DPI aware"
     if grep -q '^cut ' "$report"; then
         sed -n "s/^cut /   FAIL: $name: text cut: /p" "$report"
         failures=$((failures + 1))
@@ -125,6 +124,14 @@ run_window() {  # name dpi-prefix-label args...
         check_key "$shot" "$x" "$y" "$w" "$h" "$name" "$id"
     done < <(grep '^key ' "$report")
 }
+
+# Per-monitor aware (version 2) with the system-aware fallback, in the manifest. (Wine reports
+# every process per-monitor aware, so the program's own report of it proves nothing here.)
+manifest=$(x86_64-w64-mingw32-strings -a "$exe" | grep -i 'dpiAware' || true)
+echo "$manifest" | grep -q '<dpiAwareness[^>]*>PerMonitorV2, System</dpiAwareness>' ||
+    fail "the manifest does not ask for per-monitor DPI awareness (version 2)"
+echo "$manifest" | grep -q '<dpiAware[^>]*>true</dpiAware>' ||
+    fail "the manifest has no system-aware fallback"
 
 start=$SECONDS
 for dpi in ${QUIVELTA_DPIS:-96 120 144 192}; do

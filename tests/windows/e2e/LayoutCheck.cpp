@@ -81,18 +81,6 @@ void Check(std::wostringstream& out, int& checked, int id, std::wstring_view tex
         << room.cx << L'x' << room.cy << L'\n';
 }
 
-// The per-thread DPI awareness (2: per monitor), or -1 where the system has none to report.
-int Awareness() {
-    HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
-    using ContextFn = HANDLE(WINAPI*)();
-    using AwarenessFn = int(WINAPI*)(HANDLE);
-    const auto context = reinterpret_cast<ContextFn>(
-        reinterpret_cast<void (*)()>(::GetProcAddress(user32, "GetThreadDpiAwarenessContext")));
-    const auto awareness = reinterpret_cast<AwarenessFn>(reinterpret_cast<void (*)()>(
-        ::GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
-    return context != nullptr && awareness != nullptr ? awareness(context()) : -1;
-}
-
 }  // namespace
 
 std::optional<LayoutCheckOptions> ParseLayoutCheckArguments(int argc, const wchar_t* const* argv) {
@@ -155,7 +143,7 @@ std::wstring LayoutCheckDriver::Report() const {
     HWND window = m_host.Window();
     std::wostringstream out;
     int checked = 0;
-    out << L"dpi " << m_host.Dpi() << L"\nawareness " << Awareness() << L'\n';
+    out << L"dpi " << m_host.Dpi() << L'\n';
 
     // Labels and frames share one id: the children, in template order, find them.
     std::vector<HWND> children;
