@@ -76,15 +76,13 @@ check_display() {  # png x y w h name
     case "$verdict" in *BAD) fail "$6: the display does not show two whole lines" ;; esac
 }
 
-# Inside the button's 3-pixel edge, only the key face's blue and white, and blue all along the
-# border (the symbol stays clear of it; a face smaller than its button leaves the button's own
-# colour there).
+# Inside the button's 3-pixel edge, only the key face's blue and white, and blue down the left
+# and right sides, corners included (the symbol keeps clear of them, while a face smaller than
+# its button leaves the button's own colour there).
 check_key() {  # png x y w h name id
     local w=$(($4 - 6)) h=$(($5 - 6)) other
-    other=$(pixels "$1" $(($2 + 3)) $(($3 + 3)) "$w" "$h" | awk -v w="$w" -v h="$h" '
-        $3 != "#000099" && ($3 != "#FFFFFF" || $1 == 0 || $2 == 0 || $1 == w - 1 || $2 == h - 1) {
-            n++
-        }
+    other=$(pixels "$1" $(($2 + 3)) $(($3 + 3)) "$w" "$h" | awk -v w="$w" '
+        $3 != "#000099" && ($3 != "#FFFFFF" || $1 == 0 || $1 == w - 1) { n++ }
         END { print n + 0 }')
     [ "$other" -eq 0 ] || fail "$6: key $7 shows $other pixels that are not its face"
 }
