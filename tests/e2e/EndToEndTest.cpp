@@ -2,7 +2,10 @@
 // connecting, the start-up sequence, the poll cycle, a write-back, a saved cycle log, and the
 // simulator killed in the middle of a download. Real time runs here; the tests wait for what
 // the window shows, with generous bounds, and measure no durations.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QLineEdit>
 #include <QTest>
@@ -61,6 +64,33 @@ class EndToEndTest : public LinkedWindowTest, public ::testing::WithParamInterfa
     QString onDisplayText;
     std::function<void()> onDisplay;
 };
+
+// quivelta run beside the window on the window's cleaner is refused by name, and the window's
+// exchanges stay its own: it goes on polling without a reply missed.
+TEST_P(EndToEndTest, CommandLineRefusedWhileTheWindowHoldsTheCleaner) {
+    Start({});
+    ASSERT_TRUE(WaitForReadOut()) << "display: " << DisplayText().toStdString();
+    const std::string err = dir / "quivelta-err.txt";
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+        execl(QUIVELTA_PROGRAM, QUIVELTA_PROGRAM, "--port", Serial() ? "COM1" : "USB", "info",
+              nullptr);
+        _exit(127);
+    }
+    int status = -1;
+    ASSERT_TRUE(WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }));
+    const std::string device =
+        Serial() ? "COM1" : sim.Environment().at("QUIVELTA_DEV_ROOT") + "/hidraw1";
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    EXPECT_EQ(Contents(err), "quivelta: " + device + " is in use by another program\n");
+    EXPECT_TRUE(dlg->IsLinkOpen());
+    EXPECT_EQ(dlg->m_nTimeouts, 0);
+    EXPECT_EQ(Text(ids::kEsn), QLatin1String(kEsn));
+    EXPECT_TRUE(DisplayText().startsWith("Ready")) << DisplayText().toStdString();
+}
 
 TEST_P(EndToEndTest, ConnectsReadsOutAndPolls) {
     Start({});
