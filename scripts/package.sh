@@ -21,6 +21,13 @@ for target in "${targets[@]}"; do
     esac
 done
 
+# Reproducible packages: every date inside is the last commit's (SOURCE_DATE_EPOCH, which CMake
+# and CPack honour), so that one commit always gives the same bytes.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ] && git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
+    SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
+    export SOURCE_DATE_EPOCH
+fi
+
 mkdir -p "$out"
 for target in "${targets[@]}"; do
     if [ "$target" = deb ]; then

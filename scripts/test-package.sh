@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds and checks the packages that users install (scripts/package.sh makes them):
-#   deb      lintian (no error, no hardening tag); apt-get install of the .deb; the programs
-#            pass hardening-check; the files it places (desktop entry and
-#            AppStream metainfo validated, a manual page for every program, the version);
-#            the installed QuiveltaUSB, on Qt's offscreen platform, runs its start-up sequence
-#            over "USB" against the installed quivelta-sim; removal leaves nothing behind.
+#   deb      built twice, the same bytes; lintian (no error, no hardening tag); apt-get
+#            install of the .deb; the programs pass hardening-check; the files it places
+#            (desktop entry and AppStream metainfo validated, a manual page for every program,
+#            the version); the installed QuiveltaUSB, on Qt's offscreen platform, runs its
+#            start-up sequence over "USB" against the installed quivelta-sim; removal leaves
+#            nothing behind.
 #   windows  in a new Wine prefix: the NSIS installer run silently (/S) places the programs,
 #            the Start menu shortcut and the Uninstall registry key; the uninstaller run
 #            silently removes them again. The portable zip holds the programs, built with
@@ -40,6 +41,14 @@ test_deb() {
     bash scripts/package.sh deb
     local deb=$out/quivelta-usb_${version}_amd64.deb
     [ -f "$deb" ] || fail "no $deb"
+
+    echo "== reproducible"
+    # Built again from nothing (ccache serves the compiles), the package is the same bytes.
+    cp "$deb" "$run_dir/first.deb"
+    rm -rf "$root/build/release"
+    bash scripts/package.sh deb >"$run_dir/rebuild.log" 2>&1 || { cat "$run_dir/rebuild.log"; fail "rebuild"; }
+    cmp -s "$deb" "$run_dir/first.deb" || fail "two builds of one commit give different .deb files"
+    echo "   a second build gives the same .deb"
 
     echo "== lintian"
     # Errors and hardening tags fail the run; the warnings and notes left are printed.
