@@ -20,6 +20,7 @@ void Recorder::OnLiveValue(int controlId, const std::wstring* text) {
     m_history.Add(*quantity, m_clock.GetTickCount(),
                   text ? std::optional<std::wstring>(*text) : std::nullopt,
                   IsoTime(m_clock.GetLocalTime()));
+    if (onValue) onValue();
 }
 
 }  // namespace chart

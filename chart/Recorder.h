@@ -2,21 +2,24 @@
 // A front end sets it as the window's live value sink while its chart is open.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "chart/History.h"
 #include "platform/Clock.h"
-#include "window/LiveValueSink.h"
+#include "platform/LiveChart.h"
 
 namespace chart {
 
-class Recorder final : public ILiveValueSink {
+class Recorder final : public platform::ILiveValueSink {
   public:
     explicit Recorder(const platform::IClock& clock) : m_clock(clock) {}
 
     void OnLiveValue(int controlId, const std::wstring* text) override;
 
     const History& Values() const { return m_history; }
+    // Called after each value is kept (a window repaints).
+    std::function<void()> onValue;
 
   private:
     const platform::IClock& m_clock;

@@ -189,7 +189,7 @@ Scene BuildScene(const History& history, const View& view, double width, double 
             if (info.panel != static_cast<int>(p)) continue;
             for (std::vector<Point>& points :
                  Polylines(history.Series(s), start, end, axis.low, axis.high, plot)) {
-                values.push_back({std::move(points), info.colour, 1.5, std::string(info.key)});
+                values.push_back({std::move(points), info.colour, 2, std::string(info.key)});
             }
             if (const std::optional<double> value = Newest(history.Series(s), end)) {
                 const double y =

@@ -458,6 +458,15 @@ void QtWindowHost::ShowAboutBox() {
     RunAboutBox(m_window.get());
 }
 
+void QtWindowHost::ShowLiveChart(const platform::LiveChartFeed& feed) {
+    // A closed chart is opened afresh: it plots from the moment it opens.
+    if (m_liveChart && !m_liveChart->isVisible()) m_liveChart.reset();
+    if (!m_liveChart) m_liveChart = std::make_unique<LiveChartWindow>(*this, feed);
+    m_liveChart->show();
+    m_liveChart->raise();
+    m_liveChart->activateWindow();
+}
+
 void QtWindowHost::EndDialog(int result) {
     m_ended = true;
     m_endResult = result;
@@ -479,6 +488,7 @@ int QtWindowHost::RunModal() {
 }
 
 void QtWindowHost::CloseWindow() {
+    m_liveChart.reset();
     m_window->done(m_endResult);
 }
 

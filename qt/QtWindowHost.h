@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ControllerWindow.h"
+#include "LiveChartWindow.h"
 #include "TemplateForm.h"
 #include "TimerDriver.h"
 #include "platform/WindowHost.h"
@@ -81,6 +82,9 @@ class QtWindowHost final : public platform::IWindowHost {
     void EraseIconBackground() override;
     void DrawIcon(int x, int y) override;
     void ShowAboutBox() override;
+    void ShowLiveChart(const platform::LiveChartFeed& feed) override;
+    // The live chart window, when one was opened.
+    LiveChartWindow* LiveChart() const { return m_liveChart.get(); }
     void EndDialog(int result) override;
     int ShowMessageBox(const std::wstring& text, unsigned type) override;
     platform::SaveDialogOutcome SaveFileDialog(const platform::SaveDialogRequest& request,
@@ -107,6 +111,7 @@ class QtWindowHost final : public platform::IWindowHost {
     void FlushAppends();
 
     std::unique_ptr<ControllerWindow> m_window;
+    std::unique_ptr<LiveChartWindow> m_liveChart;
     std::unique_ptr<TemplateForm> m_form;
     std::unique_ptr<ITimerDriver> m_timers;
     std::function<DispatchResult(const Message&)> m_dispatch;

@@ -59,6 +59,7 @@ int Win32Shell::RunModal(CQuiveltaUSBDlg& dialog) {
 
     // The link is closed before the window goes.
     dialog.DestroyWindow();
+    m_host.CloseLiveChart();
     m_dialog = nullptr;
     ::DestroyWindow(window);
     m_host.Detach();

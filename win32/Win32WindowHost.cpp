@@ -474,6 +474,15 @@ void Win32WindowHost::ShowAboutBox() {
     RunAboutBox(m_instance, m_window);
 }
 
+void Win32WindowHost::ShowLiveChart(const platform::LiveChartFeed& feed) {
+    // A closed chart is opened afresh: it plots from the moment it opens.
+    if (m_liveChart && !m_liveChart->IsOpen()) m_liveChart.reset();
+    if (!m_liveChart) {
+        m_liveChart = std::make_unique<LiveChartWindow>(m_instance, nullptr, *this, feed);
+    }
+    if (m_liveChart->IsOpen()) ::SetForegroundWindow(m_liveChart->Window());
+}
+
 void Win32WindowHost::EndDialog(int result) {
     m_ended = true;
     m_endResult = result;

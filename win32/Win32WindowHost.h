@@ -5,10 +5,12 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/WindowHost.h"
+#include "win32/LiveChartWindow.h"
 
 namespace win32 {
 
@@ -79,6 +81,11 @@ class Win32WindowHost : public platform::IWindowHost {
     void EraseIconBackground() override;
     void DrawIcon(int x, int y) override;
     void ShowAboutBox() override;
+    void ShowLiveChart(const platform::LiveChartFeed& feed) override;
+    // The live chart window, when one was opened.
+    LiveChartWindow* LiveChart() const { return m_liveChart.get(); }
+    // Closes the live chart; before the controller window goes, whose values it is handed.
+    void CloseLiveChart() { m_liveChart.reset(); }
     void EndDialog(int result) override;
     int ShowMessageBox(const std::wstring& text, unsigned type) override;
     platform::SaveDialogOutcome SaveFileDialog(const platform::SaveDialogRequest& request,
@@ -126,6 +133,7 @@ class Win32WindowHost : public platform::IWindowHost {
     int m_endResult = 0;
     int m_waitDepth = 0;
     HCURSOR m_cursorBeforeWait = nullptr;
+    std::unique_ptr<LiveChartWindow> m_liveChart;
 };
 
 }  // namespace win32

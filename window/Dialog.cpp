@@ -59,6 +59,7 @@ bool CQuiveltaUSBDlg::OnInitDialog() {
             host.AppendSystemMenuSeparator();
             host.AppendSystemMenuItem(kAboutCommand, about);
         }
+        if (m_bServiceLayout) host.AppendSystemMenuItem(kLiveChartCommand, L"Live chart...");
         host.AppendSystemMenuItem(kSaveRecordCommand, L"Save activity record...");
     }
 
@@ -103,6 +104,10 @@ bool CQuiveltaUSBDlg::OnSysCommand(unsigned nID) {
     switch (nID & 0xFFF0u) {
         case kAboutCommand:
             Host().ShowAboutBox();
+            return true;
+        case kLiveChartCommand:
+            if (!m_bServiceLayout) return false;
+            Host().ShowLiveChart({&m_pLiveValueSink, m_platform.clock, m_platform.files});
             return true;
         case kSaveRecordCommand:
             OnSaveActivityRecord();

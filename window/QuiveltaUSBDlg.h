@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "link/UsbIF.h"
+#include "platform/LiveChart.h"
 #include "platform/Platform.h"
 #include "window/ActivityRecord.h"
-#include "window/LiveValueSink.h"
 #include "window/Messages.h"
 
 // Ticks since the last reset; steps the start-up sequence and the poll cycle.
@@ -36,7 +36,8 @@ class CQuiveltaUSBDlg {
     static constexpr unsigned kPollPeriodMs = 100;
     static constexpr unsigned kKeyPollPeriodMs = 300;
     static constexpr unsigned kAboutCommand = 0x0010;
-    // The entry beside About that saves the activity record.
+    // The entries beside About: the live chart (service layout) and saving the activity record.
+    static constexpr unsigned kLiveChartCommand = 0x0020;
     static constexpr unsigned kSaveRecordCommand = 0x0030;
 
     explicit CQuiveltaUSBDlg(platform::Platform& platform, std::wstring commandLineArguments = {});
@@ -203,7 +204,7 @@ class CQuiveltaUSBDlg {
     // tell more (the distribution, the Windows version) replace it.
     std::wstring m_strSystemName;
     // Given each live value the poll cycle reads, while set (the live chart); not owned.
-    ILiveValueSink* m_pLiveValueSink = nullptr;
+    platform::ILiveValueSink* m_pLiveValueSink = nullptr;
     // Which cleaner "USB" opens: empty for the first free one, else a device path (told by its
     // slash or backslash) or an ESN. From QUIVELTA_USB, or quivelta's --port.
     std::wstring m_strUsbChoice;

@@ -85,6 +85,8 @@ class TestWindowHost final : public platform::IWindowHost {
     std::vector<int> clientHeightHistory;
     int icons = 0;
     int aboutShown = 0;
+    // The sink slot of each live chart opened.
+    std::vector<platform::ILiveValueSink**> chartSinkSlots;
     int waitCursorDepth = 0;
     bool ended = false;
     int endResult = 0;
@@ -131,6 +133,9 @@ class TestWindowHost final : public platform::IWindowHost {
     void EraseIconBackground() override { ++iconErases; }
     void DrawIcon(int x, int y) override { iconDraws.emplace_back(x, y); }
     void ShowAboutBox() override { ++aboutShown; }
+    void ShowLiveChart(const platform::LiveChartFeed& feed) override {
+        chartSinkSlots.push_back(feed.sink);
+    }
     void EndDialog(int result) override;
     int ShowMessageBox(const std::wstring& text, unsigned type) override;
     platform::SaveDialogOutcome SaveFileDialog(const platform::SaveDialogRequest& request,

@@ -61,6 +61,8 @@ class MemoryWindowHost : public IWindowHost {
     void EraseIconBackground() override {}
     void DrawIcon(int, int) override {}
     void ShowAboutBox() override {}
+    // Nothing is drawn: a use that wants the values sets the window's sink itself.
+    void ShowLiveChart(const LiveChartFeed&) override {}
     void EndDialog(int) override {}
     void SetTimer(unsigned id, unsigned periodMs) override;
     void KillTimer(unsigned id) override { m_timers.erase(id); }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/LiveChart.h"
+
 namespace platform {
 
 // Message box types and answers, numerically equal to the Win32 values so the Win32
@@ -108,6 +110,8 @@ class IWindowHost {
     virtual void EraseIconBackground() = 0;
     virtual void DrawIcon(int x, int y) = 0;
     virtual void ShowAboutBox() = 0;
+    // Opens the live chart window, or brings it to the front when it is open.
+    virtual void ShowLiveChart(const LiveChartFeed& feed) = 0;
     virtual void EndDialog(int result) = 0;
 
     // Modal boxes keep dispatching window messages (timers go on) while open.

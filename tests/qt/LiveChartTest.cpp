@@ -1,0 +1,103 @@
+// The live chart window: opened from the window menu in the service layout, fed by the poll
+// cycle while open and by nothing once closed, and drawing each series in its panel.
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <cstdio>
+
+#include "WindowFixture.h"
+#include "chart/Series.h"
+
+namespace {
+
+class LiveChartTest : public WindowFixture {
+  protected:
+    QAction* MenuEntry(const QString& text) {
+        for (QAction* action : host->Window().WindowMenu().actions()) {
+            if (action->text() == text) return action;
+        }
+        return nullptr;
+    }
+    // Rounds of the service poll cycle (11 ticks each), the tank warming half a degree and the
+    // frequency rising 10 Hz a round.
+    void WarmingRounds(int rounds) {
+        for (int r = 0; r < rounds; ++r) {
+            char tank[16];
+            std::snprintf(tank, sizeof tank,
+                          "%.1f\xB0"
+                          "C",
+                          25 + 0.5 * r);
+            cleaner.live.tankTemp = tank;
+            cleaner.live.frequency = std::to_string(40000 + 10 * r);
+            Ticks(11);
+        }
+    }
+};
+
+TEST_F(LiveChartTest, OnlyTheServiceLayoutOffersIt) {
+    Start();
+    EXPECT_EQ(MenuEntry(QStringLiteral("Live chart...")), nullptr);
+    EXPECT_NE(MenuEntry(QStringLiteral("Save activity record...")), nullptr);
+}
+
+TEST_F(LiveChartTest, PlotsWhatThePollCycleReadsWhileOpen) {
+    Start(kServiceArguments);
+    ConnectAndReadOut();
+    QAction* entry = MenuEntry(QStringLiteral("Live chart..."));
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    qthost::LiveChartWindow* chartWindow = host->LiveChart();
+    ASSERT_NE(chartWindow, nullptr);
+    ASSERT_TRUE(chartWindow->isVisible());
+    EXPECT_NE(dlg->m_pLiveValueSink, nullptr);
+
+    const std::size_t framesBefore = cleaner.received.size();
+    WarmingRounds(40);
+    // No poll was added: 40 rounds of 11 ticks, one exchange a tick but the idle one.
+    EXPECT_EQ(cleaner.received.size() - framesBefore, 40u * 10u);
+    ASSERT_EQ(chartWindow->Values().Rounds().size(), 40u);
+    EXPECT_EQ(chartWindow->Values().Rounds().back().texts[0],
+              "44.5\xC2\xB0"
+              "C");
+
+    chartWindow->resize(900, 700);
+    QCoreApplication::processEvents();
+    const QImage picture = chartWindow->Canvas().grab().toImage();
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(QUIVELTA_SCREENSHOT_DIR)));
+    EXPECT_TRUE(picture.save(QStringLiteral(QUIVELTA_SCREENSHOT_DIR "/live-chart.png")));
+    const chart::Scene scene = chartWindow->CurrentScene();
+    ASSERT_EQ(picture.width(), static_cast<int>(scene.width));
+    // Each series has pixels of its colour inside its panel's plot: its colour blended with the
+    // white background by at least half, as a smoothed line's pixels are.
+    const auto ofColour = [](const QColor& c, chart::Colour s) {
+        const int channels[3][2] = {{c.red(), s.r}, {c.green(), s.g}, {c.blue(), s.b}};
+        int darkest = 0;
+        for (int i = 1; i < 3; ++i) {
+            if (channels[i][1] < channels[darkest][1]) darkest = i;
+        }
+        const double a = (255.0 - channels[darkest][0]) / (255.0 - channels[darkest][1]);
+        if (a < 0.5 || a > 1.05) return false;
+        for (const auto& [got, full] : channels) {
+            if (std::abs(got - (255.0 + a * (full - 255.0))) > 25) return false;
+        }
+        return true;
+    };
+    for (const chart::SeriesInfo& series : chart::kSeries) {
+        const chart::Rect& plot = scene.plots[static_cast<std::size_t>(series.panel)];
+        int found = 0;
+        for (int y = static_cast<int>(plot.y); y < static_cast<int>(plot.Bottom()); ++y) {
+            for (int x = static_cast<int>(plot.x); x < static_cast<int>(plot.Right()); ++x) {
+                found += ofColour(picture.pixelColor(x, y), series.colour);
+            }
+        }
+        EXPECT_GT(found, 20) << series.key;
+    }
+
+    // Closed, the chart is fed no more.
+    chartWindow->close();
+    EXPECT_EQ(dlg->m_pLiveValueSink, nullptr);
+    WarmingRounds(2);
+    EXPECT_EQ(chartWindow->Values().Rounds().size(), 40u);
+}
+
+}  // namespace

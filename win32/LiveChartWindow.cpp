@@ -1,0 +1,178 @@
+#include "win32/LiveChartWindow.h"
+
+#include <algorithm>
+
+#include "chart/ValuesCsv.h"
+#include "cyclelog/SaveFile.h"
+#include "win32/ChartPainter.h"
+
+namespace win32 {
+
+namespace {
+
+constexpr const wchar_t* kClassName = L"QuiveltaLiveChart";
+constexpr int kBarHeight = 32;  // the row of buttons above the chart
+enum : int { kWholeSession = 1, kPause, kSavePicture, kSaveValues };
+
+void RegisterClassOnce(HINSTANCE instance, WNDPROC proc) {
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof existing;
+    if (::GetClassInfoExW(instance, kClassName, &existing)) return;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = instance;
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kClassName;
+    ::RegisterClassExW(&wc);
+}
+
+void AddControl(HWND parent, HINSTANCE instance, const wchar_t* text, DWORD style, int id, int x,
+                int width) {
+    HWND control = ::CreateWindowExW(
+        0, L"BUTTON", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, 4, width, kBarHeight - 8,
+        parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    ::SendMessageW(control, WM_SETFONT,
+                   reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+}
+
+}  // namespace
+
+LiveChartWindow::LiveChartWindow(HINSTANCE instance, HWND owner, platform::IWindowHost& host,
+                                 const platform::LiveChartFeed& feed)
+    : m_host(host), m_feed(feed), m_recorder(feed.clock) {
+    RegisterClassOnce(instance, &Proc);
+    m_window = ::CreateWindowExW(0, kClassName, L"Live chart", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, 960, 760, owner, nullptr, instance, this);
+    if (m_window == nullptr) return;
+    AddControl(m_window, instance, L"Whole session", BS_AUTOCHECKBOX, kWholeSession, 8, 110);
+    AddControl(m_window, instance, L"Pause", BS_AUTOCHECKBOX, kPause, 124, 70);
+    AddControl(m_window, instance, L"Save picture...", BS_PUSHBUTTON, kSavePicture, 200, 110);
+    AddControl(m_window, instance, L"Save values...", BS_PUSHBUTTON, kSaveValues, 316, 110);
+    // Only the chart area is drawn again per value; the system coalesces the requests.
+    m_recorder.onValue = [this] {
+        if (m_window != nullptr && !m_view.pausedAtMs) {
+            const RECT area = ChartArea();
+            ::InvalidateRect(m_window, &area, FALSE);
+        }
+    };
+    *m_feed.sink = &m_recorder;
+    m_attached = true;
+    ::ShowWindow(m_window, SW_SHOWNORMAL);
+}
+
+LiveChartWindow::~LiveChartWindow() {
+    Detach();
+    if (m_window != nullptr) ::DestroyWindow(m_window);
+}
+
+void LiveChartWindow::Detach() {
+    // Once detached the slot is left alone: the controller window may be gone by then.
+    if (m_attached && *m_feed.sink == &m_recorder) *m_feed.sink = nullptr;
+    m_attached = false;
+}
+
+RECT LiveChartWindow::ChartArea() const {
+    RECT client{};
+    ::GetClientRect(m_window, &client);
+    client.top = std::min(client.bottom, static_cast<LONG>(kBarHeight));
+    return client;
+}
+
+chart::Scene LiveChartWindow::CurrentScene() const {
+    const RECT area = ChartArea();
+    return chart::BuildScene(m_recorder.Values(), m_view, area.right - area.left,
+                             area.bottom - area.top);
+}
+
+LRESULT CALLBACK LiveChartWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA,
+                            reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<LiveChartWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr || self->m_window == nullptr) {
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+    return self->Handle(message, wParam, lParam);
+}
+
+LRESULT LiveChartWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = ::BeginPaint(m_window, &paint);
+            const RECT area = ChartArea();
+            const int width = area.right - area.left;
+            const int height = area.bottom - area.top;
+            if (width > 0 && height > 0) {
+                // Drawn off screen first, so a repaint never flickers.
+                HDC memory = ::CreateCompatibleDC(dc);
+                HBITMAP bitmap = ::CreateCompatibleBitmap(dc, width, height);
+                HGDIOBJ old = ::SelectObject(memory, bitmap);
+                PaintScene(memory, CurrentScene());
+                ::BitBlt(dc, area.left, area.top, width, height, memory, 0, 0, SRCCOPY);
+                ::SelectObject(memory, old);
+                ::DeleteObject(bitmap);
+                ::DeleteDC(memory);
+            }
+            ::EndPaint(m_window, &paint);
+            return 0;
+        }
+        case WM_SIZE:
+            ::InvalidateRect(m_window, nullptr, FALSE);
+            return 0;
+        case WM_COMMAND:
+            OnCommand(LOWORD(wParam));
+            return 0;
+        case WM_CLOSE:
+            // Closed, the chart costs the poll cycle nothing.
+            Detach();
+            ::DestroyWindow(m_window);
+            return 0;
+        case WM_DESTROY:
+            Detach();
+            m_window = nullptr;
+            return 0;
+        default:
+            return ::DefWindowProcW(m_window, message, wParam, lParam);
+    }
+}
+
+void LiveChartWindow::OnCommand(int id) {
+    const auto checked = [this](int control) {
+        return ::IsDlgButtonChecked(m_window, control) == BST_CHECKED;
+    };
+    switch (id) {
+        case kWholeSession:
+            m_view.wholeSession = checked(kWholeSession);
+            break;
+        case kPause:
+            if (checked(kPause)) {
+                m_view.pausedAtMs = m_recorder.Values().NowMs();
+            } else {
+                m_view.pausedAtMs.reset();
+            }
+            break;
+        case kSavePicture:
+            cyclelog::SaveFileAs(
+                m_host, m_feed.files, {L"png", L"live-chart.png", L"PNG picture (*.png)|*.png||"},
+                ScenePng(CurrentScene()), L"Failed to write file, the picture was not saved");
+            return;
+        case kSaveValues:
+            cyclelog::SaveFileAs(
+                m_host, m_feed.files,
+                {L"csv", L"live-values.csv", L"Comma-separated values (*.csv)|*.csv||"},
+                chart::ValuesCsv(m_recorder.Values()),
+                L"Failed to write file, the values were not saved");
+            return;
+        default:
+            return;
+    }
+    const RECT area = ChartArea();
+    ::InvalidateRect(m_window, &area, FALSE);
+}
+
+}  // namespace win32

@@ -1,0 +1,44 @@
+// The live chart window on Win32: a resizable top-level window of its own that plots the live
+// values the controller window's poll cycle reads from the moment it opens, drawn with GDI from
+// the same scene as the Qt window. It adds no poll; closed, it is handed no values.
+#pragma once
+
+#include <windows.h>
+
+#include "chart/Recorder.h"
+#include "chart/Scene.h"
+#include "platform/LiveChart.h"
+#include "platform/WindowHost.h"
+
+namespace win32 {
+
+class LiveChartWindow {
+  public:
+    LiveChartWindow(HINSTANCE instance, HWND owner, platform::IWindowHost& host,
+                    const platform::LiveChartFeed& feed);
+    ~LiveChartWindow();
+    LiveChartWindow(const LiveChartWindow&) = delete;
+    LiveChartWindow& operator=(const LiveChartWindow&) = delete;
+
+    bool IsOpen() const { return m_window != nullptr; }
+    HWND Window() const { return m_window; }
+    const chart::History& Values() const { return m_recorder.Values(); }
+    // The scene at the chart area's present size.
+    chart::Scene CurrentScene() const;
+
+  private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnCommand(int id);
+    RECT ChartArea() const;
+    void Detach();
+
+    platform::IWindowHost& m_host;
+    platform::LiveChartFeed m_feed;
+    chart::Recorder m_recorder;
+    chart::View m_view;
+    bool m_attached = false;
+    HWND m_window = nullptr;
+};
+
+}  // namespace win32
