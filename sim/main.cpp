@@ -23,6 +23,7 @@
 #include "program/Options.h"
 #include "program/SerialEndpoint.h"
 #include "sim/Cleaner.h"
+#include "sim/WarmingCycle.h"
 
 namespace {
 
@@ -228,8 +229,14 @@ int main(int argc, char* argv[]) {
     }
 
     int status = 0;
+    const std::uint64_t startUs = simprogram::NowUs();
     while (!g_stop) {
         std::uint64_t now = simprogram::NowUs();
+        if (options.warmingSeconds) {
+            const double fraction =
+                static_cast<double>(now - startUs) / 1e6 / *options.warmingSeconds;
+            for (auto& unit : units) unit->cleaner.live = sim::WarmingCycle(fraction);
+        }
         if (child > 0) {
             int childStatus = 0;
             if (waitpid(child, &childStatus, WNOHANG) == child) {

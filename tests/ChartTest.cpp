@@ -9,6 +9,7 @@
 #include "chart/Scene.h"
 #include "chart/Ticks.h"
 #include "chart/ValuesCsv.h"
+#include "sim/WarmingCycle.h"
 
 namespace {
 
@@ -249,6 +250,33 @@ TEST(ChartScene, WindowWholeSessionAndPause) {
     chart::View paused;
     paused.pausedAtMs = 6 * 120000;
     EXPECT_EQ(newest(chart::BuildScene(history, paused, 900, 700)), "tank 26.00 C");
+}
+
+}  // namespace
+
+namespace {
+
+// The simulator's warming cycle, read through the chart's parse: the tank from 25 to 60 C and
+// the frequency from 40000 to 41000 Hz, held at the end.
+TEST(SimWarmingCycle, WarmsTheTankAndSweepsTheFrequency) {
+    const struct {
+        double fraction;
+        double tank, frequency;
+    } cases[] = {{0, 25, 40000}, {0.5, 42.5, 40500}, {1, 60, 41000}, {2, 60, 41000}};
+    for (const auto& c : cases) {
+        const sim::LiveValues values = sim::WarmingCycle(c.fraction);
+        // The cleaner's 8-bit text, Latin-1 as far as these characters go.
+        const auto wide = [](const std::string& text) {
+            std::wstring out;
+            for (unsigned char byte : text) out.push_back(byte);
+            return out;
+        };
+        const std::wstring tank = wide(values.tankTemp);
+        const std::wstring frequency = wide(values.frequency);
+        ASSERT_TRUE(chart::ParseLiveText(tank)) << values.tankTemp;
+        EXPECT_DOUBLE_EQ(chart::ParseLiveText(tank)->first, c.tank);
+        EXPECT_DOUBLE_EQ(chart::ParseLiveText(frequency)->first, c.frequency);
+    }
 }
 
 }  // namespace

@@ -183,6 +183,9 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
         } else if (option == "--talkative") {
             if (!ParseNumber(value, 60000, number) || number == 0) return bad();
             options.talkativeMs = static_cast<std::uint32_t>(number);
+        } else if (option == "--warming-cycle") {
+            if (!ParseNumber(value, 86400, number) || number == 0) return bad();
+            options.warmingSeconds = static_cast<std::uint32_t>(number);
         } else if (option == "--reattach-after") {
             if (!ParseNumber(value, 3600000, number)) return bad();
             options.reattachMs = static_cast<std::uint32_t>(number);
@@ -234,6 +237,8 @@ finds the cleaner on "USB" and on "COM1", and ends when the command ends.
                            commands with this code; KIND is no-reply, short-reply,
                            inconsistent-reply, delayed-reply, garbage, partial-write, disappear
   --reattach-after MS      a cleaner that disappeared comes back after MS (default 3000)
+  --warming-cycle S        live values of an S-second cycle: the tank warms 25 to 60 C, the
+                           frequency sweeps 40000 to 41000 Hz
   --trace FILE             write a line for every command frame received
   --trace-times            begin each trace line with the time it was received, in
                            microseconds on the monotonic clock

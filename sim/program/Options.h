@@ -33,6 +33,7 @@ struct Options {
     std::optional<std::uint16_t> usbReportLength;  // input and output, report ID included
     std::optional<std::uint32_t> talkativeMs;      // unsolicited USB reports this often
     std::uint32_t reattachMs = 3000;               // a vanished cleaner comes back after this
+    std::optional<std::uint32_t> warmingSeconds;   // the live values of a cycle this long
     std::vector<FaultOption> faults;
     std::string traceFile;
     bool traceTimes = false;           // trace lines start with the monotonic time in microseconds
