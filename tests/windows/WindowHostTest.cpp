@@ -270,9 +270,12 @@ TEST(ControllerWindow, CompactLayoutShowsTheTopBandOnly) {
         EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(window, ids::kCollapse)));
         EXPECT_EQ(host.GetComboSelection(ids::kPort), L"USB");
         EXPECT_NE(::SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0);
-        // The About item ends the system menu.
+        // The compact layout's system menu ends with About, then "Save activity record...";
+        // the live chart is the service layout's.
         HMENU menu = ::GetSystemMenu(window, FALSE);
-        EXPECT_EQ(::GetMenuItemID(menu, ::GetMenuItemCount(menu) - 1), 0x0010u);
+        const int count = ::GetMenuItemCount(menu);
+        EXPECT_EQ(::GetMenuItemID(menu, count - 2), 0x0010u);
+        EXPECT_EQ(::GetMenuItemID(menu, count - 1), 0x0030u);
         // The "x" button collapses a grown window again.
         host.SetClientHeight(DluHeight(window, 231));
         ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(ids::kCollapse, BN_CLICKED),
