@@ -21,6 +21,10 @@ Context::Context(Backends& backends_, IConsole& console_, std::wstring port_, bo
     };
 }
 
+void Context::Out(const std::string& text) {
+    if (!console.Out(text)) throw Failure{status::kFile, kStandardOutputFailed};
+}
+
 Session& Context::Open() {
     m_session = std::make_unique<Session>(platform, host, console, verbose);
     m_session->Open(port, usbChoice);
@@ -46,6 +50,9 @@ bool Context::Confirm(const std::wstring& question, bool yes) {
     console.Err(ToUtf8(question) + " [y/N] ");
     const std::optional<std::string> answer = console.ReadLine();
     if (!answer) console.Err("\n");
+    if (console.Interrupted()) {
+        throw Failure{status::kInterrupted, "interrupted at the question: nothing was written"};
+    }
     return answer && (*answer == "y" || *answer == "Y" || *answer == "yes" || *answer == "YES" ||
                       *answer == "Yes");
 }

@@ -37,10 +37,12 @@ class Context {
     // Fails, before anything is sent, when a confirmation would be needed and cannot be asked:
     // no --yes and standard input is no terminal.
     void RequireConfirmable(bool yes, const std::string& what) const;
-    // --yes, or the question asked on the terminal and answered y or yes.
+    // --yes, or the question asked on the terminal and answered y or yes; an interruption at
+    // the question fails.
     bool Confirm(const std::wstring& question, bool yes);
 
-    void Out(const std::string& text) { console.Out(text); }
+    // Fails when standard output cannot be written (a closed reader has ended the program).
+    void Out(const std::string& text);
     void Err(const std::string& text) { console.Err(text); }
 
     Backends& backends;

@@ -13,6 +13,8 @@ constexpr int kFile = 3;           // a file could not be read, written or kept
 constexpr int kInterrupted = 130;  // Ctrl-C ended a command that was not done
 }  // namespace status
 
+inline constexpr const char* kStandardOutputFailed = "cannot write to standard output";
+
 struct Failure {
     int status;
     std::string message;

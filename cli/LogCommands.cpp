@@ -17,23 +17,32 @@ class StandardOutput final : public platform::IOutputFile {
   public:
     explicit StandardOutput(IConsole& console) : m_console(console) {}
     bool Write(const std::uint8_t* data, std::size_t length) override {
-        return m_console.Out(std::string_view(reinterpret_cast<const char*>(data), length));
+        if (!m_console.Out(std::string_view(reinterpret_cast<const char*>(data), length))) {
+            m_failed = true;
+        }
+        return !m_failed;
     }
-    bool Flush() override { return true; }
-    bool Close() override { return true; }
+    bool Flush() override { return !m_failed; }
+    bool Close() override { return !m_failed; }
+    bool Failed() const { return m_failed; }
 
   private:
     IConsole& m_console;
+    bool m_failed = false;
 };
 
 // One run of the download, watched: the progress bar, Ctrl-C taken as a click on "Abort"
 // answered Yes, and the window's notices kept for the outcome.
 class WatchedDownload {
   public:
-    WatchedDownload(Context& ctx, Session& session) : m_ctx(ctx), m_session(session) {
+    // `toStdout`: the log goes to standard output, where a bar on the same terminal would
+    // land in the middle of it.
+    WatchedDownload(Context& ctx, Session& session, bool toStdout)
+        : m_ctx(ctx), m_session(session) {
         ConsoleHost& host = session.Host();
         m_start = ctx.platform.clock.GetTickCount();
-        m_progress = ctx.console.StderrIsTerminal();
+        m_progress =
+            ctx.console.StderrIsTerminal() && !(toStdout && ctx.console.StdoutIsTerminal());
         host.answerBox = [this](const std::wstring& text, unsigned type) {
             if ((type & platform::mb::kButtonMask) == platform::mb::kYesNo) {
                 // The overwrite question comes only with --force; the abort question only
@@ -153,7 +162,7 @@ int LogSaveCommand(Context& ctx, const std::wstring& path, bool force) {
     Session& session = ctx.Open();
     session.RunUntilRecordCount("read record count");
 
-    WatchedDownload download(ctx, session);
+    WatchedDownload download(ctx, session, false);
     session.Host().savePath = path;
     download.Run([&] { session.Dlg().OnBnClickedSaveLog(); });
     session.Host().savePath.clear();
@@ -176,8 +185,9 @@ int LogShowCommand(Context& ctx) {
     Session& session = ctx.Open();
     session.RunUntilRecordCount("read record count");
     StandardOutput output(ctx.console);
-    WatchedDownload download(ctx, session);
+    WatchedDownload download(ctx, session, true);
     download.Run([&] { session.Dlg().DownloadLog(&output); });
+    if (output.Failed()) throw Failure{status::kFile, kStandardOutputFailed};
     if (!download.Started()) download.FailNotStarted("log show");
     if (download.Aborted() || !download.Notices().empty()) {
         FailIncomplete(download, "log show", "the output is incomplete");

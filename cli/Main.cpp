@@ -68,9 +68,7 @@ void PrintFailure(IConsole& console, const std::string& message) {
     for (std::string line; std::getline(lines, line);) console.Err("quivelta: " + line + "\n");
 }
 
-}  // namespace
-
-int Main(const std::vector<std::string>& arguments, Backends& backends, IConsole& console) {
+int Run(const std::vector<std::string>& arguments, Backends& backends, IConsole& console) {
     CLI::App app{kDescription, "quivelta"};
     app.set_version_flag("--version", std::string("quivelta ") + QUIVELTA_VERSION);
     app.require_subcommand(1);
@@ -174,7 +172,10 @@ int Main(const std::vector<std::string>& arguments, Backends& backends, IConsole
         std::ostringstream out;
         std::ostringstream err;
         const int code = app.exit(error, out, err);
-        console.Out(out.str());
+        if (!console.Out(out.str())) {
+            PrintFailure(console, kStandardOutputFailed);
+            return status::kFile;
+        }
         console.Err(err.str());
         return code == 0 ? status::kDone : status::kUsage;
     }
@@ -226,6 +227,21 @@ int Main(const std::vector<std::string>& arguments, Backends& backends, IConsole
         result = failure.status;
     }
     return recordPath.empty() ? result : SaveRecord(ctx, recordPath, result);
+}
+
+}  // namespace
+
+int Main(const std::vector<std::string>& arguments, Backends& backends, IConsole& console) {
+    int result = status::kLink;
+    try {
+        result = Run(arguments, backends, console);
+    } catch (const std::exception& error) {
+        PrintFailure(console, std::string("unexpected error: ") + error.what());
+    } catch (...) {
+        PrintFailure(console, "unexpected error");
+    }
+    // An interruption ends with 128 and the number of the signal that came.
+    return result == status::kInterrupted ? console.InterruptStatus() : result;
 }
 
 }  // namespace cli

@@ -68,6 +68,9 @@ int DisplayCommand(Context& ctx, bool watch) {
             if (failure.status == status::kInterrupted) return status::kDone;
             throw;
         }
+        // Nothing is written while the display stays as it is, so a reader that has gone
+        // (`| head -1`) is looked for: the watch ends with it.
+        if (ctx.console.OutputClosed()) return status::kDone;
         const std::wstring text = session.Text(ids::kDisplay);
         if (text == shown) continue;
         shown = text;

@@ -16,6 +16,11 @@ constexpr std::uint32_t kServiceCycle = 13;
 
 using D = CQuiveltaUSBDlg;
 
+// The settings in the order the write-back writes them, from its third step on.
+constexpr const char* kWriteBackOrder[] = {"esn",       "model",      "empty_freq",
+                                           "power_cal", "temp_cal",   "run_time",
+                                           "hs_limit",  "first_date", "upper_freq"};
+
 struct ReadOperation {
     void (D::*operation)();
     const char* name;
@@ -147,7 +152,7 @@ void Session::CheckInterrupt() {
 
 void Session::FailLink(const std::string& step) const {
     if (!m_dlg->IsLinkOpen()) {
-        throw Failure{status::kLink, step + ": link lost (a command could not be written)"};
+        throw Failure{status::kLink, step + ": link lost (a command may not have been written)"};
     }
     throw Failure{status::kLink, step + ": " + StatusText()};
 }
@@ -206,8 +211,51 @@ void Session::RunUntilRecordCount(const std::string& step) {
 void Session::WriteBack() {
     m_dlg->OnBnClickedSaveAll();
     if (!m_dlg->m_bWriteBack) throw Failure{status::kUsage, "the form refused the settings"};
-    while (m_dlg->m_bWriteBack) Tick("write settings");
-    CheckLink("save to flash");
+    // Signals wait until the nine settings and the flash save are out.
+    m_console.HoldInterrupts(true);
+    struct Release {
+        IConsole& console;
+        ~Release() { console.HoldInterrupts(false); }
+    } release{m_console};
+    std::uint32_t step = 0;  // the last step run
+    while (m_dlg->m_bWriteBack) {
+        // A link closed by a failed write is not reopened: the next tick would reconnect.
+        if (!m_dlg->IsLinkOpen()) FailWriteBack(step);
+        if (!m_host.FireNext())
+            throw Failure{status::kLink, "write settings: the poll timer stopped"};
+        step = g_nPollTick;
+    }
+    if (!m_dlg->IsLinkOpen()) FailWriteBack(step);
+}
+
+void Session::FailWriteBack(std::uint32_t step) const {
+    constexpr std::uint32_t kFirstPut = 3;
+    constexpr const char* kUnsaved =
+        "; not saved to flash; run the command again, or reboot the cleaner to drop them";
+    if (step < kFirstPut) {
+        throw Failure{status::kLink,
+                      "write settings: link lost before the first setting; "
+                      "nothing was written"};
+    }
+    // The step that failed closed the link: its frame may have gone out in part or whole.
+    std::string sent;
+    for (std::uint32_t put = kFirstPut; put < step && put < kStartupSteps; ++put) {
+        sent += (sent.empty() ? "" : ", ") + std::string(kWriteBackOrder[put - kFirstPut]);
+    }
+    if (step == kStartupSteps) {
+        throw Failure{status::kLink,
+                      "write settings: link lost; all nine settings went out, the flash save "
+                      "may not have been written; the cleaner may hold them unsaved in its "
+                      "working memory" +
+                          std::string(kUnsaved)};
+    }
+    throw Failure{status::kLink,
+                  "write settings: link lost; " +
+                      (sent.empty() ? std::string("no setting went out") : "went out: " + sent) +
+                      "; " + kWriteBackOrder[step - kFirstPut] +
+                      " may not have been written; the cleaner holds what went out unsaved "
+                      "in its working memory" +
+                      kUnsaved};
 }
 
 }  // namespace cli

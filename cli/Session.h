@@ -73,7 +73,8 @@ class Session {
     void CheckInterrupt();
 
     // The window's write-back: "Save all settings to flash" and the twelve ticks that follow.
-    // The form must hold the values to write; Ctrl-C does not stop it half way.
+    // The form must hold the values to write; interruptions are held until it is out. A lost
+    // link is reported with the settings that went out.
     void WriteBack();
 
     CQuiveltaUSBDlg& Dlg() { return *m_dlg; }
@@ -87,6 +88,8 @@ class Session {
 
   private:
     void RequireRead(ReadStep step);
+    // The link was lost after write-back step `step`: what went out and what the cleaner holds.
+    [[noreturn]] void FailWriteBack(std::uint32_t step) const;
     [[noreturn]] void FailLink(const std::string& step) const;
 
     platform::Platform& m_platform;

@@ -180,11 +180,21 @@ int WriteSettings(Context& ctx, Session& session, SettingTexts wanted, bool yes)
     if (!ctx.Confirm(kWriteQuestion, yes)) {
         throw Failure{status::kUsage, "not confirmed: nothing was written"};
     }
+    session.CheckInterrupt();
     session.WriteBack();
+    if (ctx.console.Interrupted()) {
+        throw Failure{status::kInterrupted,
+                      "interrupted: the nine settings were written and saved to flash; "
+                      "not read back"};
+    }
 
     // Read back through the get operations, as the get buttons do.
     session.ForgetSettingReads();
-    session.RequireAllSettings();
+    try {
+        session.RequireAllSettings();
+    } catch (const Failure& failure) {
+        throw Failure{failure.status, "written and saved; read-back failed: " + failure.message};
+    }
     const SettingTexts readBack = BoxTexts(session);
     for (std::size_t i = 0; i < kSettingCount; ++i) {
         if (readBack[i] != stored[i]) {

@@ -1,5 +1,6 @@
 #include "PosixConsole.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,16 +15,21 @@ namespace cli {
 
 namespace {
 
-volatile sig_atomic_t g_interrupted = 0;
+constexpr int kInterruptCheckMs = 100;
 
-void OnInterrupt(int) {
-    // The first Ctrl-C is handled by the command, between two exchanges; a second one, for a
-    // command that does not come to it, ends the program as the default action would.
-    if (g_interrupted) {
-        signal(SIGINT, SIG_DFL);
-        raise(SIGINT);
+// The first signal that asked the program to end, 0 while none has.
+volatile sig_atomic_t g_signal = 0;
+volatile sig_atomic_t g_held = 0;
+
+void OnInterrupt(int signal) {
+    // The first one is handled by the command, between two exchanges; a second one, for a
+    // command that does not come to it, ends the program as the default action would, unless
+    // the command holds it off until its write-back is out.
+    if (g_signal != 0 && g_held == 0) {
+        ::signal(signal, SIG_DFL);
+        raise(signal);
     }
-    g_interrupted = 1;
+    if (g_signal == 0) g_signal = signal;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -44,17 +50,30 @@ PosixConsole::PosixConsole() {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    // A cleaner or a reader that goes away mid-write fails the write, not the program.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    // A cleaner that goes away mid-write fails the write, not the program; standard output
+    // closed by its reader is handled where it is written.
     signal(SIGPIPE, SIG_IGN);
 }
 
 bool PosixConsole::Out(std::string_view bytes) {
-    return WriteAll(STDOUT_FILENO, bytes);
+    if (WriteAll(STDOUT_FILENO, bytes)) return true;
+    if (errno == EPIPE) {
+        // The reader has gone (`| head`): end quietly, the way a program that does not catch
+        // SIGPIPE ends.
+        signal(SIGPIPE, SIG_DFL);
+        raise(SIGPIPE);
+    }
+    return false;
 }
 
 void PosixConsole::Err(std::string_view text) {
     WriteAll(STDERR_FILENO, text);
+}
+
+bool PosixConsole::OutputClosed() const {
+    pollfd output{STDOUT_FILENO, 0, 0};
+    return ::poll(&output, 1, 0) == 1 && (output.revents & POLLERR) != 0;
 }
 
 bool PosixConsole::StdinIsTerminal() const {
@@ -73,11 +92,13 @@ std::optional<std::string> PosixConsole::ReadLine() {
     std::string line;
     char c = 0;
     for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, &c, 1);
-        if (got < 0 && errno == EINTR) {
-            if (g_interrupted) return std::nullopt;
-            continue;
-        }
+        // Reads restart after a signal, so the wait for input looks at the flag in between.
+        if (g_signal != 0) return std::nullopt;
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        const int ready = ::poll(&input, 1, kInterruptCheckMs);
+        if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+        const ssize_t got = ready < 0 ? -1 : ::read(STDIN_FILENO, &c, 1);
+        if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return line.empty() ? std::nullopt : std::optional<std::string>(line);
         if (c == '\n') return line;
         line.push_back(c);
@@ -85,7 +106,15 @@ std::optional<std::string> PosixConsole::ReadLine() {
 }
 
 bool PosixConsole::Interrupted() const {
-    return g_interrupted != 0;
+    return g_signal != 0;
+}
+
+void PosixConsole::HoldInterrupts(bool hold) {
+    g_held = hold ? 1 : 0;
+}
+
+int PosixConsole::InterruptStatus() const {
+    return 128 + (g_signal != 0 ? g_signal : SIGINT);
 }
 
 std::optional<std::string> PosixConsole::Environment(const std::string& name) const {

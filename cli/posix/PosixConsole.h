@@ -1,4 +1,5 @@
-// The console of a Linux process: file descriptors 0 to 2, SIGINT, the environment and files.
+// The console of a Linux process: file descriptors 0 to 2, SIGINT, SIGTERM and SIGHUP, the
+// environment and files.
 #pragma once
 
 #include "../Console.h"
@@ -7,16 +8,20 @@ namespace cli {
 
 class PosixConsole final : public IConsole {
   public:
-    // Takes SIGINT (Ctrl-C) from now on; a second one ends the program at once.
+    // Takes SIGINT (Ctrl-C), SIGTERM and SIGHUP from now on, each as an interruption; a second
+    // one ends the program at once unless interruptions are held.
     PosixConsole();
 
     bool Out(std::string_view bytes) override;
     void Err(std::string_view text) override;
+    bool OutputClosed() const override;
     bool StdinIsTerminal() const override;
     bool StdoutIsTerminal() const override;
     bool StderrIsTerminal() const override;
     std::optional<std::string> ReadLine() override;
     bool Interrupted() const override;
+    void HoldInterrupts(bool hold) override;
+    int InterruptStatus() const override;
     std::optional<std::string> Environment(const std::string& name) const override;
     std::optional<std::string> ReadFile(const std::wstring& path) const override;
 };

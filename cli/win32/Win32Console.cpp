@@ -13,11 +13,13 @@ namespace cli {
 namespace {
 
 std::atomic<bool> g_interrupted{false};
+std::atomic<bool> g_held{false};
 
 BOOL WINAPI OnConsoleControl(DWORD type) {
     if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
-    // The first Ctrl-C is handled by the command; a second one ends the program.
-    if (g_interrupted.exchange(true)) return FALSE;
+    // The first Ctrl-C is handled by the command; a second one ends the program, unless the
+    // command holds it off.
+    if (g_interrupted.exchange(true) && !g_held.load()) return FALSE;
     return TRUE;
 }
 
@@ -61,6 +63,14 @@ void Win32Console::Err(std::string_view text) {
     WriteAll(STD_ERROR_HANDLE, text);
 }
 
+bool Win32Console::OutputClosed() const {
+    // A pipe whose reader has gone fails a write of nothing.
+    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD written = 0;
+    return ::GetFileType(out) == FILE_TYPE_PIPE && !::WriteFile(out, "", 0, &written, nullptr) &&
+           ::GetLastError() == ERROR_NO_DATA;
+}
+
 bool Win32Console::StdinIsTerminal() const {
     return IsConsole(STD_INPUT_HANDLE);
 }
@@ -89,6 +99,14 @@ std::optional<std::string> Win32Console::ReadLine() {
 
 bool Win32Console::Interrupted() const {
     return g_interrupted.load();
+}
+
+void Win32Console::HoldInterrupts(bool hold) {
+    g_held.store(hold);
+}
+
+int Win32Console::InterruptStatus() const {
+    return 130;
 }
 
 std::optional<std::string> Win32Console::Environment(const std::string& name) const {

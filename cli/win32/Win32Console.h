@@ -12,11 +12,14 @@ class Win32Console final : public IConsole {
 
     bool Out(std::string_view bytes) override;
     void Err(std::string_view text) override;
+    bool OutputClosed() const override;
     bool StdinIsTerminal() const override;
     bool StdoutIsTerminal() const override;
     bool StderrIsTerminal() const override;
     std::optional<std::string> ReadLine() override;
     bool Interrupted() const override;
+    void HoldInterrupts(bool hold) override;
+    int InterruptStatus() const override;
     std::optional<std::string> Environment(const std::string& name) const override;
     std::optional<std::string> ReadFile(const std::wstring& path) const override;
 };

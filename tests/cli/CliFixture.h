@@ -26,7 +26,10 @@ class ScriptedConsole final : public cli::IConsole {
     std::string out;
     std::string err;
     bool stdinTerminal = false;
+    bool stdoutTerminal = false;
     bool stderrTerminal = false;
+    bool outFails = false;          // standard output cannot be written (a full disk)
+    bool outputClosed = false;      // standard output's reader has gone
     std::deque<std::string> typed;  // lines typed at prompts
     mutable bool interrupted = false;
     // Asked whenever the program looks for Ctrl-C; true presses it.
@@ -36,13 +39,15 @@ class ScriptedConsole final : public cli::IConsole {
     std::function<void(const std::string&)> onOut;
 
     bool Out(std::string_view bytes) override {
+        if (outFails) return false;
         out += bytes;
         if (onOut) onOut(std::string(bytes));
         return true;
     }
     void Err(std::string_view text) override { err += text; }
+    bool OutputClosed() const override { return outputClosed; }
     bool StdinIsTerminal() const override { return stdinTerminal; }
-    bool StdoutIsTerminal() const override { return false; }
+    bool StdoutIsTerminal() const override { return stdoutTerminal; }
     bool StderrIsTerminal() const override { return stderrTerminal; }
     std::optional<std::string> ReadLine() override {
         if (typed.empty()) return std::nullopt;
@@ -54,6 +59,9 @@ class ScriptedConsole final : public cli::IConsole {
         if (!interrupted && pressCtrlC && pressCtrlC()) interrupted = true;
         return interrupted;
     }
+    void HoldInterrupts(bool hold) override { held = hold; }
+    int InterruptStatus() const override { return 130; }
+    bool held = false;
     std::optional<std::string> Environment(const std::string& name) const override {
         const auto it = environment.find(name);
         if (it == environment.end()) return std::nullopt;

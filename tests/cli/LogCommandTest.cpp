@@ -89,6 +89,22 @@ TEST_F(LogCommandTest, ProgressOnATerminalOnly) {
     EXPECT_NE(console.err.find("[####################] 3/3 records"), std::string::npos)
         << console.err;
     EXPECT_EQ(console.out.find('['), std::string::npos);
+    // Shown on the terminal the log goes to, a bar would land in the middle of the log.
+    console.stdoutTerminal = true;
+    ASSERT_EQ(Run({"log", "show"}), 0);
+    EXPECT_EQ(console.err, "");
+    ASSERT_EQ(Run({"log", "save", "c.txt"}), 0);
+    EXPECT_NE(console.err.find("3/3 records"), std::string::npos);
+}
+
+// Standard output that cannot be written ends every command with status 3, naming it.
+TEST_F(LogCommandTest, UnwritableStandardOutputExitsThree) {
+    console.outFails = true;
+    for (const std::vector<std::string>& command :
+         std::vector<std::vector<std::string>>{{"log", "show"}, {"info"}, {"--help"}}) {
+        EXPECT_EQ(Run(command), 3) << command[0];
+        EXPECT_EQ(console.err, "quivelta: cannot write to standard output\n") << command[0];
+    }
 }
 
 }  // namespace

@@ -55,17 +55,35 @@ bool WaitFor(const std::function<bool()>& condition, int ms = kWaitMs) {
     return true;
 }
 
+// Where a run's standard streams go besides files.
+struct Streams {
+    bool terminalInput = false;  // standard input a pseudo-terminal (TerminalFd) or /dev/null
+    std::string output;          // standard output to this file in place of out.txt
+    int outputFd = -1;           // or to this descriptor (a pipe's end)
+};
+
 // One run of quivelta, standard input from /dev/null, its output kept in files.
 class Quivelta {
   public:
     // `name` tells the output files of runs at the same time apart.
     Quivelta(const TempDir& dir, const std::vector<std::string>& arguments,
-             const std::string& name = "")
+             const std::string& name = "", const Streams& streams = {})
         : m_out(dir / (name + "out.txt")), m_err(dir / (name + "err.txt")) {
+        int terminal = -1;
+        if (streams.terminalInput) {
+            m_terminal = posix_openpt(O_RDWR | O_NOCTTY);
+            grantpt(m_terminal);
+            unlockpt(m_terminal);
+            terminal = open(ptsname(m_terminal), O_RDWR | O_NOCTTY);
+        }
         m_pid = fork();
         if (m_pid == 0) {
-            const int in = open("/dev/null", O_RDONLY);
-            const int out = open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int in = terminal >= 0 ? terminal : open("/dev/null", O_RDONLY);
+            const int out =
+                streams.outputFd >= 0
+                    ? streams.outputFd
+                    : open(streams.output.empty() ? m_out.c_str() : streams.output.c_str(),
+                           O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = open(m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(in, STDIN_FILENO);
             dup2(out, STDOUT_FILENO);
@@ -76,12 +94,14 @@ class Quivelta {
             execv(argv[0], argv.data());
             _exit(127);
         }
+        if (terminal >= 0) close(terminal);
     }
     ~Quivelta() {
         if (m_pid > 0) {
             kill(m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
         }
+        if (m_terminal >= 0) close(m_terminal);
     }
     void Signal(int signal) { kill(m_pid, signal); }
     // The exit status; -1 when it did not end in time.
@@ -96,6 +116,7 @@ class Quivelta {
 
   private:
     pid_t m_pid = -1;
+    int m_terminal = -1;  // the pseudo-terminal's master side
     std::string m_out;
     std::string m_err;
 };
@@ -209,6 +230,16 @@ class ProcessTest : public ::testing::TestWithParam<Link> {
             }
         }
         return writes;
+    }
+    // Where line `line` of the trace starts.
+    std::size_t TraceOffset(std::size_t line) const {
+        const std::string trace = Trace();
+        std::size_t offset = 0;
+        for (std::size_t n = 0; n < line && offset != std::string::npos; ++n) {
+            offset = trace.find('\n', offset);
+            if (offset != std::string::npos) ++offset;
+        }
+        return offset == std::string::npos ? trace.size() : offset;
     }
     std::size_t TraceLines() const {
         const std::string trace = Trace();
@@ -373,19 +404,100 @@ bool AtRecord3(const std::string& trace) {
     return trace.find(" 0a 03 00 00 00") != std::string::npos;
 }
 
-TEST_P(ProcessTest, CtrlCAbortsTheDownloadAndKeepsTheEarlierFile) {
+// Ctrl-C, SIGTERM or SIGHUP during a download: the earlier file kept, no staging file left.
+TEST_P(ProcessTest, SignalAbortsTheDownloadAndKeepsTheEarlierFile) {
     StartSim({"--records", "40"});
     const std::string file = dir / "cycles.txt";
-    Write(file, "earlier log");
-    Quivelta run(dir, {"--port", Port(), "log", "save", file, "--force"});
-    ASSERT_TRUE(WaitFor([&] { return AtRecord3(Trace()); })) << Trace();
+    const struct {
+        int signal;
+        int status;
+    } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& c : cases) {
+        Write(file, "earlier log");
+        const std::size_t before = TraceLines();
+        Quivelta run(dir, {"--port", Port(), "log", "save", file, "--force"});
+        ASSERT_TRUE(WaitFor([&] { return AtRecord3(Trace().substr(TraceOffset(before))); }))
+            << Trace();
+        run.Signal(c.signal);
+        EXPECT_EQ(run.Wait(), c.status) << c.signal;
+        EXPECT_NE(run.Err().find("interrupted after"), std::string::npos) << run.Err();
+        EXPECT_EQ(Contents(file), "earlier log");
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            EXPECT_NE(entry.path().extension(), ".part") << "staging file left: " << entry.path();
+        }
+    }
+}
+
+// Signals that come once the first setting frame is out wait until the nine settings and the
+// flash save are out; then the program says so and ends with the signal's status.
+TEST_P(ProcessTest, SignalsWaitForTheWriteBack) {
+    StartSim();
+    const struct {
+        std::vector<int> signals;
+        int status;
+    } cases[] = {{{SIGINT}, 130}, {{SIGINT, SIGINT}, 130}, {{SIGTERM}, 143}, {{SIGHUP}, 129}};
+    int hsLimit = 90;
+    for (const auto& c : cases) {
+        const std::size_t before = TraceLines();
+        Quivelta run(dir, {"--port", Port(), "settings", "set",
+                           "hs_limit=" + std::to_string(hsLimit++), "--yes"});
+        ASSERT_TRUE(WaitFor([&] { return !TraceWrites(before).empty(); })) << Trace();
+        for (int signal : c.signals) {
+            run.Signal(signal);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        EXPECT_EQ(run.Wait(), c.status);
+        EXPECT_EQ(run.Err(),
+                  "quivelta: interrupted: the nine settings were written and saved to flash; "
+                  "not read back\n");
+        const std::vector<std::string> writes = TraceWrites(before);
+        ASSERT_EQ(writes.size(), 10u) << Trace();
+        EXPECT_EQ(writes.back().substr(writes.back().find(' ') + 1, 2), "0b");
+    }
+}
+
+// Ctrl-C at the confirmation question cancels: nothing is written.
+TEST_P(ProcessTest, CtrlCAtTheQuestionWritesNothing) {
+    StartSim();
+    const std::size_t before = TraceLines();
+    Quivelta run(dir, {"--port", Port(), "settings", "set", "hs_limit=90"}, "", Streams{true, "", -1});
+    ASSERT_TRUE(WaitFor([&] { return run.Err().find("[y/N] ") != std::string::npos; }))
+        << run.Err();
     run.Signal(SIGINT);
     EXPECT_EQ(run.Wait(), 130);
-    EXPECT_NE(run.Err().find("interrupted after"), std::string::npos) << run.Err();
-    EXPECT_EQ(Contents(file), "earlier log");
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-        EXPECT_NE(entry.path().extension(), ".part") << "staging file left: " << entry.path();
+    EXPECT_NE(run.Err().find("quivelta: interrupted at the question: nothing was written\n"),
+              std::string::npos)
+        << run.Err();
+    EXPECT_TRUE(TraceWrites(before).empty());
+}
+
+// Output closed by its reader ends the program at once and quietly, as SIGPIPE does (the
+// display watch, which has nothing to write until the display changes, with status 0);
+// output that cannot be written otherwise is status 3.
+TEST_P(ProcessTest, ClosedOrFullStandardOutput) {
+    StartSim({"--records", "40"});
+    const struct {
+        std::vector<std::string> command;
+        int status;
+    } cases[] = {{{"live", "--csv"}, 128 + SIGPIPE},
+                 {{"display", "--watch"}, 0},
+                 {{"log", "show"}, 128 + SIGPIPE}};
+    for (const auto& [command, status] : cases) {
+        int ends[2];
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        std::vector<std::string> arguments = {"--port", Port()};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        Quivelta run(dir, arguments, "", Streams{false, "", ends[1]});
+        close(ends[1]);
+        char first = 0;
+        ASSERT_EQ(read(ends[0], &first, 1), 1) << command[0];
+        close(ends[0]);
+        EXPECT_EQ(run.Wait(), status) << command[0];
+        EXPECT_EQ(run.Err(), "") << command[0];
     }
+    Quivelta full(dir, {"--port", Port(), "info"}, "", Streams{false, "/dev/full", -1});
+    EXPECT_EQ(full.Wait(), 3);
+    EXPECT_EQ(full.Err(), "quivelta: cannot write to standard output\n");
 }
 
 TEST_P(ProcessTest, CleanerGoneMidDownloadKeepsTheEarlierFile) {

@@ -289,12 +289,60 @@ TEST_F(CliTest, ImportAsksOnATerminalAndOnlyYesWrites) {
     EXPECT_EQ(Writes(), kDefaultWriteBack);
 }
 
+// A link lost during the write-back: the message names what went out and what the cleaner
+// holds; its flash keeps the old values.
 TEST_F(CliTest, LinkLostDuringTheWriteBackIsReported) {
-    cleaner.InjectFaultFor(sim::Fault::kPartialWrite, sim::Code::kSetTempCal, 1);
-    EXPECT_EQ(Run({"--port", "COM1", "settings", "set", "hs_limit=90", "--yes"}), 1);
+    const std::string unsaved =
+        "; not saved to flash; run the command again, or reboot the cleaner to drop them\n";
+    const struct {
+        sim::Code lostAt;
+        std::string message;
+    } cases[] = {
+        {sim::Code::kSetEsn,
+         "no setting went out; esn may not have been written; the cleaner holds what went out "
+         "unsaved in its working memory" +
+             unsaved},
+        {sim::Code::kSetTempCal,
+         "went out: esn, model, empty_freq, power_cal; temp_cal may not have been written; the "
+         "cleaner holds what went out unsaved in its working memory" +
+             unsaved},
+        {sim::Code::kSaveToFlash,
+         "all nine settings went out, the flash save may not have been written; the cleaner "
+         "may hold them unsaved in its working memory" +
+             unsaved},
+    };
+    for (const auto& c : cases) {
+        cleaner = sim::Cleaner{};
+        cleaner.InjectFaultFor(sim::Fault::kPartialWrite, c.lostAt, 1);
+        EXPECT_EQ(Run({"--port", "COM1", "settings", "set", "hs_limit=90", "--yes"}), 1);
+        EXPECT_EQ(console.err, "quivelta: write settings: link lost; " + c.message);
+        EXPECT_EQ(cleaner.flash.hsLimit, 85);
+    }
+}
+
+// Ctrl-C at the question cancels; during the write-back it waits until the nine settings and
+// the flash save are out.
+TEST_F(CliTest, CtrlCCancelsAtTheQuestionAndWaitsForTheWriteBack) {
+    console.stdinTerminal = true;
+    console.pressCtrlC = [&] { return console.err.find("[y/N] ") != std::string::npos; };
+    EXPECT_EQ(Run({"settings", "set", "hs_limit=90"}), 130);
+    EXPECT_EQ(console.err.substr(console.err.find("[y/N] ")),
+              "[y/N] \nquivelta: interrupted at the question: nothing was written\n");
+    EXPECT_TRUE(Writes().empty());
+
+    // Pressed once the first setting frame is out.
+    console.interrupted = false;
+    console.pressCtrlC = [&] {
+        return std::any_of(cleaner.received.begin(), cleaner.received.end(),
+                           [](const sim::ReceivedCommand& c) { return c.code == 0x08; });
+    };
+    EXPECT_EQ(Run({"--port", "COM1", "settings", "set", "hs_limit=90", "--yes"}), 130);
     EXPECT_EQ(console.err,
-              "quivelta: write settings: link lost (a command could not be written)\n");
-    EXPECT_EQ(cleaner.flash.hsLimit, 85);
+              "quivelta: interrupted: the nine settings were written and saved to flash; not "
+              "read back\n");
+    EXPECT_FALSE(console.held);
+    EXPECT_EQ(Writes().size(), kDefaultWriteBack.size());
+    EXPECT_EQ(cleaner.flash.hsLimit, 90);
 }
 
 }  // namespace
