@@ -36,8 +36,10 @@ class IConsole {
     // The exit status of an interrupted command: 128 and the signal's number (130 for Ctrl-C).
     virtual int InterruptStatus() const = 0;
     virtual std::optional<std::string> Environment(const std::string& name) const = 0;
-    // A whole file; empty when it cannot be read.
-    virtual std::optional<std::string> ReadFile(const std::wstring& path) const = 0;
+    // A whole regular file of at most `limit` bytes, looked at before it is read; empty, with the
+    // reason in `error`, when it is no such file or cannot be read.
+    virtual std::optional<std::string> ReadFile(const std::wstring& path, std::size_t limit,
+                                                std::string& error) const = 0;
 };
 
 }  // namespace cli

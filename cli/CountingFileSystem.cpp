@@ -30,6 +30,18 @@ std::unique_ptr<platform::IOutputFile> CountingFileSystem::Counted(
     return std::make_unique<CountingFile>(std::move(file), m_written);
 }
 
+bool CountingFileSystem::Replace(const std::wstring& from, const std::wstring& to) {
+    const std::wstring target = incomplete && incomplete() ? IncompleteName(to) : to;
+    // A look just before the rename: what appears in between is the one moment left open.
+    if (keepExisting && m_files.Exists(target)) {
+        m_keptExisting = true;
+        return false;
+    }
+    if (!m_files.Replace(from, target)) return false;
+    m_replacedAt = target;
+    return true;
+}
+
 std::unique_ptr<platform::IOutputFile> CountingFileSystem::Create(const std::wstring& path) {
     return Counted(m_files.Create(path));
 }

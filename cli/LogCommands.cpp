@@ -155,7 +155,7 @@ class WatchedDownload {
 
 int LogSaveCommand(Context& ctx, const std::wstring& path, bool force) {
     const std::string name = ToUtf8(path);
-    const bool existed = ctx.files.CanOpenForRead(path);
+    const bool existed = ctx.files.Exists(path);
     if (existed && !force) {
         throw Failure{status::kFile, name + " exists and is kept: give --force to replace it"};
     }
@@ -163,18 +163,31 @@ int LogSaveCommand(Context& ctx, const std::wstring& path, bool force) {
     session.RunUntilRecordCount("read record count");
 
     WatchedDownload download(ctx, session, false);
+    ctx.files.keepExisting = !force;
+    // An incomplete log never takes the requested name: a run that finds no file there tries
+    // again.
+    ctx.files.incomplete = [&download] {
+        return download.Aborted() || !download.Notices().empty();
+    };
     session.Host().savePath = path;
     download.Run([&] { session.Dlg().OnBnClickedSaveLog(); });
     session.Host().savePath.clear();
+    ctx.files.incomplete = nullptr;
     if (!download.Started()) download.FailNotStarted("log save");
 
+    if (ctx.files.KeptExisting()) {
+        throw Failure{status::kFile, name +
+                                         " appeared during the download and is kept: give "
+                                         "--force to replace it; nothing was saved"};
+    }
     if (download.Aborted() || !download.Notices().empty()) {
-        // An incomplete log never replaces an earlier file; where none was, it is kept.
-        const bool saved = !existed && ctx.files.CanOpenForRead(path);
+        // An incomplete log never replaces an earlier file; where none was, it is kept aside.
+        const std::wstring aside = CountingFileSystem::IncompleteName(path);
         FailIncomplete(download, "log save",
                        existed ? name + " is kept as it was"
-                       : saved ? "the incomplete log is in " + name
-                               : "nothing was saved");
+                       : ctx.files.ReplacedAt() == aside
+                           ? "what was received is in " + ToUtf8(aside)
+                           : "nothing was saved");
     }
     ctx.Out(name + ": " + std::to_string(session.Dlg().m_nRecords) + " records, " +
             std::to_string(ctx.files.BytesWritten()) + " bytes\n");

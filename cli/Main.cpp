@@ -193,8 +193,12 @@ int Run(const std::vector<std::string>& arguments, Backends& backends, IConsole&
     }
 
     Context ctx(backends, console, link, verbose, usbChoice);
-    const std::wstring path = FromUtf8(file);
-    const std::wstring recordPath = FromUtf8(record);
+    if ((*exportCmd || *importCmd || *logSave) && file.empty()) {
+        PrintFailure(console, "FILE: an empty name names no file");
+        return status::kUsage;
+    }
+    const std::wstring path = FileNameFromUtf8(file);
+    const std::wstring recordPath = FileNameFromUtf8(record);
     const auto run = [&]() -> int {
         if (*ports) return PortsCommand(ctx, json);
         if (*info) return InfoCommand(ctx, json);

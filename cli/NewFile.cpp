@@ -7,7 +7,7 @@
 namespace cli {
 
 void CheckNewFile(platform::IFileSystem& files, const std::wstring& path, std::string_view option) {
-    if (files.CanOpenForRead(path) || !files.CanReplace(path)) {
+    if (files.Exists(path) || !files.CanReplace(path)) {
         throw Failure{status::kFile, std::string(option) + " " + ToUtf8(path) +
                                          ": the file exists; it is not replaced"};
     }

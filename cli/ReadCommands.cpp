@@ -166,7 +166,7 @@ int SettingsShowCommand(Context& ctx, bool json) {
 }
 
 int SettingsExportCommand(Context& ctx, const std::wstring& path, bool force) {
-    if (!force && ctx.files.CanOpenForRead(path)) {
+    if (!force && ctx.files.Exists(path)) {
         throw Failure{status::kFile,
                       ToUtf8(path) + " exists and is kept: give --force to replace it"};
     }
@@ -174,6 +174,7 @@ int SettingsExportCommand(Context& ctx, const std::wstring& path, bool force) {
     const std::string text = WriteSettingsFile(ReadSettings(session));
 
     // Staged beside the target and put in its place only when whole, by the rules of a saved log.
+    ctx.files.keepExisting = !force;
     cyclelog::StagedLogFile file(ctx.files, path);
     bool written = file.Open();
     if (written) {
@@ -181,6 +182,11 @@ int SettingsExportCommand(Context& ctx, const std::wstring& path, bool force) {
         written = file.Flush() && written;
         written = file.Close() && written;
         written = file.Commit(true) == cyclelog::StagedLogFile::Outcome::kSaved;
+    }
+    if (ctx.files.KeptExisting()) {
+        throw Failure{status::kFile, ToUtf8(path) +
+                                         " appeared meanwhile and is kept: give --force "
+                                         "to replace it"};
     }
     if (!written) throw Failure{status::kFile, "cannot write " + ToUtf8(path)};
     return status::kDone;

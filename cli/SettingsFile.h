@@ -13,6 +13,8 @@
 namespace cli {
 
 inline constexpr std::string_view kSettingsFormat = "quivelta-settings-1";
+// A settings file is a few hundred bytes; anything much larger is not one.
+inline constexpr std::size_t kMaxSettingsFileBytes = 64 * 1024;
 
 struct SettingsFile {
     SettingTexts texts;  // each setting as the text to put into its box

@@ -8,6 +8,7 @@ namespace cli {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kKeptByte = 0xDC00;  // + the byte
 
 void AppendWide(std::wstring& out, char32_t c) {
     if constexpr (sizeof(wchar_t) == 2) {
@@ -23,7 +24,9 @@ void AppendWide(std::wstring& out, char32_t c) {
 
 }  // namespace
 
-std::wstring FromUtf8(std::string_view text) {
+namespace {
+
+std::wstring Decode(std::string_view text, bool keepBytes) {
     std::wstring out;
     out.reserve(text.size());
     std::size_t i = 0;
@@ -47,7 +50,7 @@ std::wstring FromUtf8(std::string_view text) {
             c = lead & 0x07;
             min = 0x10000;
         } else {
-            AppendWide(out, kReplacement);
+            AppendWide(out, keepBytes ? kKeptByte + lead : kReplacement);
             ++i;
             continue;
         }
@@ -61,6 +64,11 @@ std::wstring FromUtf8(std::string_view text) {
             c = (c << 6) | (static_cast<std::uint8_t>(text[j]) & 0x3F);
         }
         if (!valid || c < min || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
+            if (keepBytes) {
+                AppendWide(out, kKeptByte + lead);
+                ++i;
+                continue;
+            }
             AppendWide(out, kReplacement);
             i = valid ? j : std::max(j, i + 1);
             continue;
@@ -69,6 +77,16 @@ std::wstring FromUtf8(std::string_view text) {
         i = j;
     }
     return out;
+}
+
+}  // namespace
+
+std::wstring FromUtf8(std::string_view text) {
+    return Decode(text, false);
+}
+
+std::wstring FileNameFromUtf8(std::string_view bytes) {
+    return Decode(bytes, true);
 }
 
 }  // namespace cli

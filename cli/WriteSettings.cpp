@@ -210,8 +210,10 @@ int WriteSettings(Context& ctx, Session& session, SettingTexts wanted, bool yes)
 }  // namespace
 
 int SettingsImportCommand(Context& ctx, const std::wstring& path, bool yes) {
-    const std::optional<std::string> text = ctx.console.ReadFile(path);
-    if (!text) throw Failure{status::kFile, "cannot read " + ToUtf8(path)};
+    std::string error;
+    const std::optional<std::string> text =
+        ctx.console.ReadFile(path, kMaxSettingsFileBytes, error);
+    if (!text) throw Failure{status::kFile, "cannot read " + ToUtf8(path) + ": " + error};
     Failure refusal;
     const std::optional<SettingsFile> file = ReadSettingsFile(*text, refusal);
     if (!file) throw Failure{refusal.status, ToUtf8(path) + ": " + refusal.message};

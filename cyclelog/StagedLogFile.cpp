@@ -10,12 +10,17 @@ namespace {
 // Names tried for the staging file before giving up; a taken name is passed over.
 constexpr int kStagingTries = 16;
 
-std::wstring StagingName(const std::wstring& target) {
+// Beside the target: its name, a random tag and ".part"; `shortName`, for a target whose own
+// name leaves no room for more, the tag alone in its folder.
+std::wstring StagingName(const std::wstring& target, bool shortName) {
     static std::mt19937 engine{std::random_device{}()};
     static constexpr wchar_t kDigits[] = L"0123456789abcdef";
     std::wstring tag(8, L'0');
     for (wchar_t& digit : tag) digit = kDigits[engine() % 16];
-    return target + L"." + tag + L".part";
+    if (!shortName) return target + L"." + tag + L".part";
+    const std::size_t slash = target.find_last_of(L"/\\");
+    const std::wstring folder = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
+    return folder + L"." + tag + L".part";
 }
 
 }  // namespace
@@ -31,8 +36,8 @@ bool StagedLogFile::Open() {
     m_bTargetExisted = m_files.CanOpenForRead(m_strTarget);
     // A file the log could not replace fails now, before anything is fetched.
     if (!m_files.CanReplace(m_strTarget)) return false;
-    for (int i = 0; i < kStagingTries && !m_pFile; ++i) {
-        m_strStaging = StagingName(m_strTarget);
+    for (int i = 0; i < 2 * kStagingTries && !m_pFile; ++i) {
+        m_strStaging = StagingName(m_strTarget, i >= kStagingTries);
         m_pFile = m_files.CreateNew(m_strStaging);
     }
     return m_pFile != nullptr;

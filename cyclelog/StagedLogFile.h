@@ -5,7 +5,8 @@
 // it never replaces an earlier log.
 //
 // The staging file is created new under a name no one else uses (the target's name, a random
-// tag and ".part"), in the target's folder so that putting it in place is one rename; it is
+// tag and ".part"; where no such name can be had, as for a name too long to take more, the tag
+// and ".part" alone), in the target's folder so that putting it in place is one rename; it is
 // removed on every ending but a saved log.
 #pragma once
 

@@ -1,15 +1,18 @@
 #include "PosixConsole.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
-#include "../Utf8.h"
+#include "PathEncoding.h"
+#include "UniqueFd.h"
 
 namespace cli {
 
@@ -123,13 +126,40 @@ std::optional<std::string> PosixConsole::Environment(const std::string& name) co
     return std::string(value);
 }
 
-std::optional<std::string> PosixConsole::ReadFile(const std::wstring& path) const {
-    std::ifstream in(ToUtf8(path), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
+std::optional<std::string> PosixConsole::ReadFile(const std::wstring& path, std::size_t limit,
+                                                  std::string& error) const {
+    // Opened without blocking, so that a FIFO does not wait for a writer.
+    posix::UniqueFd fd(
+        ::open(posix::PathBytes(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat info {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &info) != 0) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = "not a regular file";
+        return std::nullopt;
+    }
+    // One byte past the limit shows a file that grew since it was looked at.
+    std::string text(std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), limit) + 1,
+                     '\0');
+    std::size_t got = 0;
+    while (static_cast<off_t>(info.st_size) <= static_cast<off_t>(limit) && got < text.size()) {
+        const ssize_t n = ::read(fd.Get(), text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > limit || got > limit) {
+        error = "larger than " + std::to_string(limit / 1024) + " KiB";
+        return std::nullopt;
+    }
+    text.resize(got);
+    return text;
 }
 
 }  // namespace cli

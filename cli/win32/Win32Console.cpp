@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 
 #include "../Utf8.h"
@@ -119,10 +120,25 @@ std::optional<std::string> Win32Console::Environment(const std::string& name) co
     return ToUtf8(value);
 }
 
-std::optional<std::string> Win32Console::ReadFile(const std::wstring& path) const {
+std::optional<std::string> Win32Console::ReadFile(const std::wstring& path, std::size_t limit,
+                                                  std::string& error) const {
     const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    if (file == INVALID_HANDLE_VALUE) {
+        error = "cannot be opened";
+        return std::nullopt;
+    }
+    LARGE_INTEGER size{};
+    if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileSizeEx(file, &size)) {
+        ::CloseHandle(file);
+        error = "not a regular file";
+        return std::nullopt;
+    }
+    if (static_cast<std::uint64_t>(size.QuadPart) > limit) {
+        ::CloseHandle(file);
+        error = "larger than " + std::to_string(limit / 1024) + " KiB";
+        return std::nullopt;
+    }
     std::string text;
     char buffer[4096];
     bool ok = true;
@@ -134,9 +150,13 @@ std::optional<std::string> Win32Console::ReadFile(const std::wstring& path) cons
         }
         if (got == 0) break;
         text.append(buffer, got);
+        if (text.size() > limit) break;  // grown since it was looked at
     }
     ::CloseHandle(file);
-    if (!ok) return std::nullopt;
+    if (!ok || text.size() > limit) {
+        error = ok ? "larger than " + std::to_string(limit / 1024) + " KiB" : "cannot be read";
+        return std::nullopt;
+    }
     return text;
 }
 

@@ -21,7 +21,8 @@ class Win32Console final : public IConsole {
     void HoldInterrupts(bool hold) override;
     int InterruptStatus() const override;
     std::optional<std::string> Environment(const std::string& name) const override;
-    std::optional<std::string> ReadFile(const std::wstring& path) const override;
+    std::optional<std::string> ReadFile(const std::wstring& path, std::size_t limit,
+                                        std::string& error) const override;
 };
 
 }  // namespace cli

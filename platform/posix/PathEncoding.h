@@ -1,5 +1,6 @@
-// File names: the program keeps wide text, the kernel takes bytes. Names are UTF-8
-// (platform::ToUtf8 writes them).
+// File names: the program keeps wide text, the kernel takes bytes. Names are UTF-8; a byte of a
+// name that is not UTF-8 is kept as the character U+DC80 to U+DCFF (a lone low surrogate, which
+// UTF-8 never decodes to), so that every name the system gives comes back byte for byte.
 #pragma once
 
 #include <string>
@@ -7,7 +8,8 @@
 
 namespace posix {
 
-// Bytes that are not UTF-8 become U+FFFD.
 std::wstring Utf8ToWide(std::string_view text);
+// The bytes of a name made by Utf8ToWide (or any wide text: UTF-8 for the rest).
+std::string PathBytes(std::wstring_view path);
 
 }  // namespace posix

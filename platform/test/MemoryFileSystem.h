@@ -30,7 +30,7 @@ class MemoryFileSystem final : public platform::IFileSystem {
     bool flushFails = false;
     std::vector<std::wstring> removed;
 
-    bool Exists(const std::wstring& path) const { return files.count(path) != 0; }
+    bool Exists(const std::wstring& path) const override { return files.count(path) != 0; }
     std::string Contents(const std::wstring& path) const;
 
     bool CanOpenForRead(const std::wstring& path) override;

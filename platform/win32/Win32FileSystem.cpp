@@ -55,6 +55,10 @@ bool Win32FileSystem::CanOpenForRead(const std::wstring& path) {
     return file.IsValid();
 }
 
+bool Win32FileSystem::Exists(const std::wstring& path) const {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool Win32FileSystem::CanReplace(const std::wstring& path) {
     if (IsReadOnly(path)) return false;
     UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,

@@ -67,8 +67,16 @@ class ScriptedConsole final : public cli::IConsole {
         if (it == environment.end()) return std::nullopt;
         return it->second;
     }
-    std::optional<std::string> ReadFile(const std::wstring& path) const override {
-        if (!m_files.Exists(path)) return std::nullopt;
+    std::optional<std::string> ReadFile(const std::wstring& path, std::size_t limit,
+                                        std::string& error) const override {
+        if (!m_files.Exists(path)) {
+            error = "No such file or directory";
+            return std::nullopt;
+        }
+        if (m_files.Contents(path).size() > limit) {
+            error = "larger than " + std::to_string(limit / 1024) + " KiB";
+            return std::nullopt;
+        }
         return m_files.Contents(path);
     }
 

@@ -9,7 +9,7 @@ namespace contract {
 namespace {
 
 enum class Target { kPlain, kHeld, kReadOnly, kMissing };
-enum class Step { kExists, kCanReplace, kCreate, kCreateNew, kReplace, kRemove };
+enum class Step { kExists, kIsThere, kCanReplace, kCreate, kCreateNew, kReplace, kRemove };
 
 const std::string kOld = "an older and longer log\r\n";
 const std::string kNew("S\0\r\n\xB0", 5);  // bytes as given: a zero, CR LF, a byte above 127
@@ -27,6 +27,11 @@ const Case kCases[] = {
     {Step::kExists, Target::kHeld, false, &kOld},
     {Step::kExists, Target::kReadOnly, true, &kOld},
     {Step::kExists, Target::kMissing, false, nullptr},
+    // Anything at the name is there, whether or not it can be opened.
+    {Step::kIsThere, Target::kPlain, true, &kOld},
+    {Step::kIsThere, Target::kHeld, true, &kOld},
+    {Step::kIsThere, Target::kReadOnly, true, &kOld},
+    {Step::kIsThere, Target::kMissing, false, nullptr},
     // A new file may take the place of a missing one or of one that could be written.
     {Step::kCanReplace, Target::kPlain, true, &kOld},
     {Step::kCanReplace, Target::kHeld, false, &kOld},
@@ -56,6 +61,8 @@ const char* Name(Step step) {
     switch (step) {
         case Step::kExists:
             return "Exists";
+        case Step::kIsThere:
+            return "IsThere";
         case Step::kCanReplace:
             return "CanReplace";
         case Step::kCreate:
@@ -119,6 +126,8 @@ TEST_P(FileSystemContract, Step) {
         switch (c.step) {
             case Step::kExists:
                 return files.CanOpenForRead(path);
+            case Step::kIsThere:
+                return files.Exists(path);
             case Step::kCanReplace:
                 return files.CanReplace(path);
             case Step::kCreate: {

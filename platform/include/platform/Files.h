@@ -25,6 +25,9 @@ class IFileSystem {
     virtual ~IFileSystem() = default;
     // True when the file exists and can be opened for reading without sharing.
     virtual bool CanOpenForRead(const std::wstring& path) = 0;
+    // True when anything is at `path`, also a file in use or one this user may not read: a look
+    // at the name, not an open.
+    virtual bool Exists(const std::wstring& path) const = 0;
     // True when no file is at `path`, or the file there can be opened for writing without
     // sharing: a new file could take its place.
     virtual bool CanReplace(const std::wstring& path) = 0;
