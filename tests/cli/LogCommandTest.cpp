@@ -1,4 +1,7 @@
 // The cycle log: saved byte for byte, an earlier file kept, Ctrl-C as Abort, a lost link.
+#include <functional>
+#include <map>
+
 #include "CliFixture.h"
 
 namespace {
@@ -58,6 +61,70 @@ TEST_F(LogCommandTest, CtrlCAbortsAndKeepsTheEarlierFile) {
         if (command.code == 0x0A) {
             EXPECT_NE(command.payload[0], 2);
         }
+    }
+}
+
+// Where the requested name is: what a log save leaves there and beside it.
+TEST_F(LogCommandTest, WhatTheTargetGets) {
+    const struct {
+        std::string name;
+        std::function<void()> setUp;
+        std::vector<std::string> arguments;
+        int status;
+        std::string err;
+        std::map<std::wstring, std::string> after;  // every file afterwards
+    } cases[] = {
+        // A file that cannot be opened is there all the same.
+        {"held",
+         [this] {
+             PutFile(L"cycles.txt", "old log");
+             files.locked.insert(L"cycles.txt");
+         },
+         {"log", "save", "cycles.txt"},
+         3,
+         "quivelta: cycles.txt exists and is kept: give --force to replace it\n",
+         {{L"cycles.txt", "old log"}}},
+        // A file that appears during the download is not replaced.
+        {"appearing",
+         [this] {
+             console.pressCtrlC = [this] {
+                 if (ChunkRequests() >= 2) PutFile(L"cycles.txt", "theirs");
+                 return false;
+             };
+         },
+         {"log", "save", "cycles.txt"},
+         3,
+         "quivelta: cycles.txt appeared during the download and is kept: give --force to "
+         "replace it; nothing was saved\n",
+         {{L"cycles.txt", "theirs"}}},
+        // A cut download with no earlier file is kept aside, never under the requested name.
+        {"cut",
+         [this] { console.pressCtrlC = [this] { return ChunkRequests() >= 2; }; },
+         {"log", "save", "cycles.txt"},
+         130,
+         "quivelta: log save: interrupted after 2 records; what was received is in "
+         "cycles.txt.incomplete\n",
+         {{L"cycles.txt.incomplete",
+           "Serial number QV20077\r\n\r\nCycle 1 done\r\n" + std::string(500, 'F')}}},
+        {"empty name",
+         [] {},
+         {"log", "save", ""},
+         2,
+         "quivelta: FILE: an empty name names no file\n",
+         {}},
+    };
+    for (const auto& c : cases) {
+        files.files.clear();
+        files.locked.clear();
+        cleaner.received.clear();
+        console.pressCtrlC = nullptr;
+        console.interrupted = false;
+        c.setUp();
+        EXPECT_EQ(Run(c.arguments), c.status) << c.name;
+        EXPECT_EQ(console.err, c.err) << c.name;
+        std::map<std::wstring, std::string> after;
+        for (const auto& [path, bytes] : files.files) after[path] = files.Contents(path);
+        EXPECT_EQ(after, c.after) << c.name;
     }
 }
 

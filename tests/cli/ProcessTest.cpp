@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -460,7 +461,8 @@ TEST_P(ProcessTest, SignalsWaitForTheWriteBack) {
 TEST_P(ProcessTest, CtrlCAtTheQuestionWritesNothing) {
     StartSim();
     const std::size_t before = TraceLines();
-    Quivelta run(dir, {"--port", Port(), "settings", "set", "hs_limit=90"}, "", Streams{true, "", -1});
+    Quivelta run(dir, {"--port", Port(), "settings", "set", "hs_limit=90"}, "",
+                 Streams{true, "", -1});
     ASSERT_TRUE(WaitFor([&] { return run.Err().find("[y/N] ") != std::string::npos; }))
         << run.Err();
     run.Signal(SIGINT);
@@ -569,6 +571,80 @@ TEST_P(ProcessTest, TwoCleanersServeTwoPrograms) {
 
 std::string LinkTestName(const ::testing::TestParamInfo<Link>& param) {
     return param.param == Link::kSerial ? "Serial" : param.param == Link::kUsb ? "Usb" : "Remote";
+}
+
+// What a log save leaves at its target on a Linux file system.
+TEST_P(ProcessTest, LogSaveTargets) {
+    StartSim({"--records", "2"});
+    const std::string log = dir / "cycles.txt";
+    const struct {
+        std::string name;
+        std::string target;  // the name given
+        std::function<void()> setUp;
+        std::function<void()> check;
+    } cases[] = {
+        {"mode and group kept", log,
+         [&] {
+             Write(log, "earlier");
+             ASSERT_EQ(chmod(log.c_str(), 0640), 0);
+             ASSERT_EQ(chown(log.c_str(), static_cast<uid_t>(-1), 65534), 0);  // nogroup
+         },
+         [&] {
+             struct stat info {};
+             ASSERT_EQ(stat(log.c_str(), &info), 0);
+             EXPECT_EQ(info.st_mode & 07777, 0640u);
+             EXPECT_EQ(info.st_gid, 65534u);
+         }},
+        {"link kept, its file replaced", dir / "link.txt",
+         [&] {
+             Write(log, "earlier");
+             ASSERT_EQ(symlink("cycles.txt", (dir / "link.txt").c_str()), 0);
+         },
+         [&] {
+             struct stat info {};
+             ASSERT_EQ(lstat((dir / "link.txt").c_str(), &info), 0);
+             EXPECT_TRUE(S_ISLNK(info.st_mode));
+             EXPECT_EQ(Contents(log).rfind("Serial number ", 0), 0u);
+         }},
+        {"name not UTF-8", dir / "caf\xE9.txt", [] {},
+         [&] { EXPECT_EQ(Contents(dir / "caf\xE9.txt").rfind("Serial number ", 0), 0u); }},
+        {"long name", dir / (std::string(250, 'n') + ".txt"), [] {},
+         [&] {
+             EXPECT_EQ(Contents(dir / (std::string(250, 'n') + ".txt")).rfind("Serial number ", 0),
+                       0u);
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const char* name : {"cycles.txt", "link.txt"}) unlink((dir / name).c_str());
+        c.setUp();
+        ASSERT_EQ(Run({"log", "save", c.target, "--force"}), 0) << c.name << last->Err();
+        c.check();
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            EXPECT_NE(entry.path().extension(), ".part") << c.name << ": " << entry.path();
+        }
+    }
+}
+
+// A settings file is read only when it is a regular file of at most 64 KiB.
+TEST_P(ProcessTest, SettingsFileMustBeASmallRegularFile) {
+    StartSim();
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sparse = dir / "sparse.json";
+    Write(sparse, "");
+    ASSERT_EQ(truncate(sparse.c_str(), 2'000'000'000), 0);
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {{"/dev/zero", "not a regular file"},
+                 {fifo, "not a regular file"},
+                 {dir.Path(), "not a regular file"},
+                 {sparse, "larger than 64 KiB"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run({"settings", "import", c.path, "--yes"}), 3) << c.path;
+        EXPECT_EQ(last->Err(), "quivelta: cannot read " + c.path + ": " + c.reason + "\n");
+    }
+    EXPECT_TRUE(TraceWrites().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, ProcessTest,
