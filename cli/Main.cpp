@@ -209,7 +209,7 @@ int Run(const std::vector<std::string>& arguments, Backends& backends, IConsole&
         if (*clockSet) return ClockSetCommand(ctx);
         if (*display) return DisplayCommand(ctx, watch);
         if (*keyCmd) return KeyCommand(ctx, key);
-        if (*live) return LiveCommand(ctx, count, interval, csv, FromUtf8(svg));
+        if (*live) return LiveCommand(ctx, count, interval, csv, FileNameFromUtf8(svg));
         if (*logSave) return LogSaveCommand(ctx, path, force);
         if (*logShow) return LogShowCommand(ctx);
         if (*logClear) return LogClearCommand(ctx, yes);
