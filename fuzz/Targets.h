@@ -22,6 +22,8 @@ void ReportDescriptor(const std::uint8_t* data, std::size_t size);
 void FormNumbers(const std::uint8_t* data, std::size_t size);
 // The cycle-log download against a cleaner that sends any chunks.
 void LogChunks(const std::uint8_t* data, std::size_t size);
+// The command line's settings-file reader, its number parse and its ESN encoding.
+void SettingsFile(const std::uint8_t* data, std::size_t size);
 
 struct Target {
     const char* name;
@@ -34,6 +36,7 @@ inline constexpr Target kTargets[] = {
     {"report_descriptor", ReportDescriptor},
     {"form_numbers", FormNumbers},
     {"log_chunks", LogChunks},
+    {"settings_file", SettingsFile},
 };
 
 // The target of that name; null when there is none.

@@ -133,6 +133,16 @@ def form_numbers():
           + b"".join(text(v) for v in ranges))
 
 
+def settings_file():
+    good = (b'{"format": "quivelta-settings-1", "esn": "\\u20acBCDEFG", "model": 3, '
+            b'"empty_freq": 48000, "upper_freq": 53000, "power_cal": 100, "temp_cal": 100, '
+            b'"hs_limit": 85, "run_time": 121, "first_date": 260101}')
+    write("settings_file", "valid", good)
+    write("settings_file", "twice", good[:-1] + b', "hs_limit": 90}')
+    write("settings_file", "float", good.replace(b'"run_time": 121', b'"run_time": 99999999999999999999'))
+    write("settings_file", "number", b" -9223372036854775808\t")
+
+
 def log_chunks():
     record_length = 500
     full = bytes((i % 26) + 0x41 for i in range(record_length))
@@ -167,4 +177,5 @@ if __name__ == "__main__":
     display_text()
     report_descriptor()
     form_numbers()
+    settings_file()
     log_chunks()
