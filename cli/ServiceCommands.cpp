@@ -39,9 +39,10 @@ int RebootCommand(Context& ctx, bool yes) {
     session.Dlg().OnBnClickedReboot();
     session.Host().answerBox = nullptr;
     if (!confirmed) throw Failure{status::kUsage, "reboot: not confirmed: nothing was sent"};
-    // The reboot closes the link in any case; a beep tells that its command was not written.
+    // The reboot closes the link in any case; a beep tells that its write failed: on USB a write
+    // given up at its deadline may still reach the cleaner.
     if (session.Host().MessageBeeps() != beeps) {
-        throw Failure{status::kLink, "reboot: link lost (a command could not be written)"};
+        throw Failure{status::kLink, "reboot: link lost (the command may not have been written)"};
     }
     return status::kDone;
 }
