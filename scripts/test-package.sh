@@ -195,11 +195,13 @@ test_windows() {
     echo "   holds: $(echo $programs)"
     # Hardened: ASLR with a 64-bit address space, and DEP.
     local exe flag
+    local headers
     for exe in $programs; do
         unzip -p "$zip" "*/$exe" >"$run_dir/$exe"
+        # Read whole first: grep -q would stop reading and fail the pipe under pipefail.
+        headers=$(x86_64-w64-mingw32-objdump -p "$run_dir/$exe")
         for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
-            x86_64-w64-mingw32-objdump -p "$run_dir/$exe" | grep -qw "$flag" \
-                || fail "$exe is not built with $flag"
+            grep -qw "$flag" <<<"$headers" || fail "$exe is not built with $flag"
         done
     done
     echo "   every program with DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT"

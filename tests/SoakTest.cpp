@@ -64,6 +64,7 @@ constexpr int kRecords = 4;
 constexpr std::size_t kLogBoxBound = 6000;
 // Heap in use may differ by what the texts of the moment hold, nothing more.
 constexpr std::size_t kHeapSlackBytes = 64 * 1024;
+constexpr std::size_t kRecordBudgetBytes = 8 * 1024;
 
 // Heap bytes in use; nothing where the platform cannot tell, and the run says so.
 std::optional<std::size_t> HeapInUse() {
@@ -316,6 +317,9 @@ class SoakTest : public DialogTest {
     // One layout's share of the run, half of it on USB and half on COM1.
     void RunLayout(bool service) {
         Start(service ? kServiceArgs : L"");
+        // The activity record keeps the session up to its budget by design; a small one is full
+        // long before the first measurement, so what the heap gains after it is a leak.
+        dlg->SetActivityRecordBudget(kRecordBudgetBytes);
         const int segmentTicks = kTicks / kSegments;
         std::optional<std::size_t> heapEarly;
         for (int link = 0; link < 2; ++link) {

@@ -37,6 +37,11 @@ void CActivityRecord::Add(std::wstring_view text, const std::optional<platform::
     while (m_nBytes > m_nBudget && m_lines.size() > 1) DropOldest();
 }
 
+void CActivityRecord::SetBudget(std::size_t budgetBytes) {
+    m_nBudget = budgetBytes;
+    while (m_nBytes > m_nBudget && m_lines.size() > 1) DropOldest();
+}
+
 void CActivityRecord::DropOldest() {
     m_nBytes -= Cost(m_lines.front());
     m_lines.pop_front();

@@ -27,6 +27,9 @@ class CActivityRecord {
     // dropped, then each line after its time.
     std::string Render(std::wstring_view firstLine) const;
 
+    // A new budget takes effect at once: the oldest lines go until the rest fit.
+    void SetBudget(std::size_t budgetBytes);
+
     std::size_t LineCount() const { return m_lines.size(); }
     std::size_t DroppedCount() const { return m_nDropped; }
     // The bytes the kept lines take in the saved record.

@@ -75,6 +75,7 @@ class CQuiveltaUSBDlg {
     void OnSaveActivityRecord();
     std::wstring ActivityRecordTitle(std::wstring_view program = L"QuiveltaUSB") const;
     const CActivityRecord& ActivityRecord() const { return m_activityRecord; }
+    void SetActivityRecordBudget(std::size_t bytes) { m_activityRecord.SetBudget(bytes); }
 
     // Link (link/).
     bool SendCommand(std::uint16_t word, const std::uint8_t* payload, std::uint16_t n);
