@@ -95,7 +95,8 @@ done
 
 echo "== Imports of QuiveltaUSB.exe"
 exe=$build/win32/QuiveltaUSB.exe
-system_dlls="kernel32 user32 gdi32 comctl32 comdlg32 shell32 advapi32 hid setupapi msvcrt"
+# GDI+ (the chart's PNG) and the shell light-weight API ship with every Windows since XP.
+system_dlls="kernel32 user32 gdi32 gdiplus comctl32 comdlg32 shell32 shlwapi advapi32 hid setupapi msvcrt"
 imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
 echo "$imports" | sed 's/^/   /'
 for dll in $imports; do
