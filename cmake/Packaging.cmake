@@ -12,8 +12,10 @@ if(WIN32)
   set(CPACK_PACKAGE_INSTALL_DIRECTORY QuiveltaUSB)
   set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY QuiveltaUSB)
   # A 64-bit installer: it installs into the 64-bit Program Files and registers its uninstaller
-  # in the 64-bit registry view, where Windows lists 64-bit programs.
-  set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+  # in the 64-bit registry view, where Windows lists 64-bit programs. It stores no file times:
+  # the pages CPack generates at each run would otherwise make two builds of one commit differ,
+  # so installed files take the time of the install.
+  set(CPACK_NSIS_DEFINES "Target amd64-unicode\nSetDateSave off")
   set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
   set(CPACK_NSIS_PACKAGE_NAME "QuiveltaUSB")
   set(CPACK_NSIS_DISPLAY_NAME "QuiveltaUSB")

@@ -6,10 +6,10 @@
 #            the version); the installed QuiveltaUSB, on Qt's offscreen platform, runs its
 #            start-up sequence over "USB" against the installed quivelta-sim; removal leaves
 #            nothing behind.
-#   windows  the zip built twice, the same bytes; in a new Wine prefix: the NSIS installer run
-#            silently (/S) places the programs, the Start menu shortcut and the Uninstall
-#            registry key; the uninstaller run silently removes them again. The portable zip
-#            holds the programs, built with ASLR and DEP.
+#   windows  the zip and the installer built twice, the same bytes; in a new Wine prefix: the
+#            NSIS installer run silently (/S) places the programs, the Start menu shortcut and
+#            the Uninstall registry key; the uninstaller run silently removes them again. The
+#            portable zip holds the programs, built with ASLR and DEP.
 # Usage: scripts/test-package.sh [deb|windows]...   (no argument: both)
 # Runs as root or through sudo (it installs and removes the package).
 set -euo pipefail
@@ -177,12 +177,15 @@ test_windows() {
     [ -f "$zip" ] || fail "no $zip"
 
     echo "== reproducible"
-    # Built again from nothing (ccache serves the compiles), the zip is the same bytes.
+    # Built again from nothing (ccache serves the compiles), the zip and the installer are the
+    # same bytes.
     cp "$zip" "$run_dir/first.zip"
+    cp "$setup" "$run_dir/first-setup.exe"
     rm -rf "$root/build/windows-release"
     bash scripts/package.sh windows >"$run_dir/rebuild.log" 2>&1 || { cat "$run_dir/rebuild.log"; fail "rebuild"; }
     cmp -s "$zip" "$run_dir/first.zip" || fail "two builds of one commit give different zip files"
-    echo "   a second build gives the same zip"
+    cmp -s "$setup" "$run_dir/first-setup.exe" || fail "two builds of one commit give different installers"
+    echo "   a second build gives the same zip and the same installer"
 
     echo "== portable zip"
     # Every program the Windows build made, and nothing else.
