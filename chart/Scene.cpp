@@ -13,14 +13,19 @@ namespace {
 constexpr Colour kInk{0, 0, 0};
 constexpr Colour kFrame{128, 128, 128};
 constexpr Colour kGrid{224, 224, 224};
+// Lengths at a scale of 1 (96 DPI); the scene multiplies each by its scale.
 constexpr double kFont = 12;
-constexpr double kLeft = 64;     // value labels
-constexpr double kRight = 120;   // newest values
-constexpr double kTop = 24;      // the heading
-constexpr double kTitle = 18;    // a panel's title above it
-constexpr double kGap = 6;       // between panels
-constexpr double kBottom = 34;   // time labels and the time axis' name
-constexpr double kMinPlot = 12;  // a panel never shrinks below this
+constexpr double kLeft = 64;       // value labels
+constexpr double kRight = 120;     // newest values
+constexpr double kTop = 24;        // the heading
+constexpr double kTitle = 18;      // a panel's title above it
+constexpr double kGap = 6;         // between panels
+constexpr double kBottom = 34;     // time labels and the time axis' name
+constexpr double kMinPlot = 12;    // a panel never shrinks below this
+constexpr double kValueTick = 28;  // at least this far between value ticks
+constexpr double kTimeTick = 70;   // at least this far between time ticks
+constexpr double kLabelGap = 6;    // between a plot's edge and a label beside it
+constexpr double kDash = 1.5;      // half the length of a lone sample's dash
 
 std::string Heading(const View& view) {
     std::string heading =
@@ -52,15 +57,15 @@ std::string ValueText(double value, std::string_view unit) {
     return std::string(text) + " " + std::string(unit);
 }
 
-Stroke Line(Point a, Point b, Colour colour) {
-    return {{a, b}, colour, 1, {}};
+Stroke Line(Point a, Point b, Colour colour, double width) {
+    return {{a, b}, colour, width, {}};
 }
 
 }  // namespace
 
 std::vector<std::vector<Point>> Polylines(const std::deque<Sample>& samples, std::uint64_t startMs,
                                           std::uint64_t endMs, double low, double high,
-                                          const Rect& plot) {
+                                          const Rect& plot, double scale) {
     std::vector<std::vector<Point>> lines;
     const double span = static_cast<double>(std::max<std::uint64_t>(1, endMs - startMs));
     const double range = high > low ? high - low : 1;
@@ -82,7 +87,10 @@ std::vector<std::vector<Point>> Polylines(const std::deque<Sample>& samples, std
     };
     const auto closeRun = [&] {
         flushColumn();
-        if (run.size() == 1) run = {{run[0].x - 1.5, run[0].y}, {run[0].x + 1.5, run[0].y}};
+        if (run.size() == 1) {
+            const double dash = kDash * scale;
+            run = {{run[0].x - dash, run[0].y}, {run[0].x + dash, run[0].y}};
+        }
         if (!run.empty()) lines.push_back(std::move(run));
         run.clear();
     };
@@ -103,11 +111,16 @@ std::vector<std::vector<Point>> Polylines(const std::deque<Sample>& samples, std
     return lines;
 }
 
-Scene BuildScene(const History& history, const View& view, double width, double height) {
+Scene BuildScene(const History& history, const View& view, double width, double height,
+                 double scale) {
+    const double font = kFont * scale, left = kLeft * scale, right = kRight * scale,
+                 top = kTop * scale, title = kTitle * scale, gap = kGap * scale,
+                 bottom = kBottom * scale, minPlot = kMinPlot * scale, labelGap = kLabelGap * scale,
+                 thin = scale, thick = 2 * scale;
     Scene scene;
     scene.width = width;
     scene.height = height;
-    scene.fontPx = kFont;
+    scene.fontPx = font;
 
     const std::uint64_t now = view.pausedAtMs.value_or(history.NowMs());
     std::uint64_t start = 0;
@@ -117,25 +130,24 @@ Scene BuildScene(const History& history, const View& view, double width, double 
         start = end - view.windowMs;
     }
 
-    const double plotWidth = std::max(kMinPlot, width - kLeft - kRight);
+    const double plotWidth = std::max(minPlot, width - left - right);
     const double panels = static_cast<double>(kPanels.size());
-    const double plotHeight = std::max(
-        kMinPlot, (height - kTop - kBottom - panels * kTitle - (panels - 1) * kGap) / panels);
-    const int valueTicks = std::max(2, static_cast<int>(plotHeight / 28));
+    const double plotHeight =
+        std::max(minPlot, (height - top - bottom - panels * title - (panels - 1) * gap) / panels);
+    const int valueTicks = std::max(2, static_cast<int>(plotHeight / (kValueTick * scale)));
     const std::vector<std::uint64_t> timeTicks =
-        TimeTicks(start, end, std::max(2, static_cast<int>(plotWidth / 70)));
+        TimeTicks(start, end, std::max(2, static_cast<int>(plotWidth / (kTimeTick * scale))));
     const double span = static_cast<double>(end - start);
 
-    scene.labels.push_back({{kLeft, kTop / 2}, Heading(view), kInk, Align::kStart, true});
+    scene.labels.push_back({{left, top / 2}, Heading(view), kInk, Align::kStart, true});
 
     std::vector<Stroke> frames, grid, values;
     for (std::size_t p = 0; p < kPanels.size(); ++p) {
-        const Rect plot{kLeft,
-                        kTop + static_cast<double>(p) * (kTitle + plotHeight + kGap) + kTitle,
+        const Rect plot{left, top + static_cast<double>(p) * (title + plotHeight + gap) + title,
                         plotWidth, plotHeight};
         scene.plots.push_back(plot);
         scene.labels.push_back(
-            {{plot.x, plot.y - kTitle / 2},
+            {{plot.x, plot.y - title / 2},
              std::string(kPanels[p].title) + " (" + std::string(kPanels[p].unit) + ")",
              kInk,
              Align::kStart,
@@ -158,11 +170,11 @@ Scene BuildScene(const History& history, const View& view, double width, double 
                            {plot.x, plot.Bottom()},
                            {plot.x, plot.y}},
                           kFrame,
-                          1,
+                          thin,
                           {}});
         for (std::uint64_t t : timeTicks) {
             const double x = plot.x + static_cast<double>(t - start) / span * plot.width;
-            grid.push_back(Line({x, plot.y}, {x, plot.Bottom()}, kGrid));
+            grid.push_back(Line({x, plot.y}, {x, plot.Bottom()}, kGrid, thin));
         }
         if (!low) {
             scene.labels.push_back({{plot.x + plot.width / 2, plot.y + plot.height / 2},
@@ -176,9 +188,9 @@ Scene BuildScene(const History& history, const View& view, double width, double 
         for (double tick : axis.ticks) {
             const double y =
                 plot.Bottom() - (tick - axis.low) / (axis.high - axis.low) * plot.height;
-            grid.push_back(Line({plot.x, y}, {plot.Right(), y}, kGrid));
+            grid.push_back(Line({plot.x, y}, {plot.Right(), y}, kGrid, thin));
             scene.labels.push_back(
-                {{plot.x - 6, y}, ValueLabel(tick, axis.step), kInk, Align::kEnd, false});
+                {{plot.x - labelGap, y}, ValueLabel(tick, axis.step), kInk, Align::kEnd, false});
         }
 
         // Each series' line, and its newest value beside the panel's right edge, the labels
@@ -188,13 +200,13 @@ Scene BuildScene(const History& history, const View& view, double width, double 
             const SeriesInfo& info = kSeries[s];
             if (info.panel != static_cast<int>(p)) continue;
             for (std::vector<Point>& points :
-                 Polylines(history.Series(s), start, end, axis.low, axis.high, plot)) {
-                values.push_back({std::move(points), info.colour, 2, std::string(info.key)});
+                 Polylines(history.Series(s), start, end, axis.low, axis.high, plot, scale)) {
+                values.push_back({std::move(points), info.colour, thick, std::string(info.key)});
             }
             if (const std::optional<double> value = Newest(history.Series(s), end)) {
                 const double y =
                     plot.Bottom() - (*value - axis.low) / (axis.high - axis.low) * plot.height;
-                newest.push_back({{plot.Right() + 6, y},
+                newest.push_back({{plot.Right() + labelGap, y},
                                   std::string(info.name) + " " + ValueText(*value, kPanels[p].unit),
                                   info.colour,
                                   Align::kStart,
@@ -204,7 +216,7 @@ Scene BuildScene(const History& history, const View& view, double width, double 
         std::sort(newest.begin(), newest.end(),
                   [](const Label& a, const Label& b) { return a.at.y < b.at.y; });
         for (std::size_t i = 1; i < newest.size(); ++i) {
-            newest[i].at.y = std::max(newest[i].at.y, newest[i - 1].at.y + kFont + 2);
+            newest[i].at.y = std::max(newest[i].at.y, newest[i - 1].at.y + font + 2 * scale);
         }
         for (Label& label : newest) scene.labels.push_back(std::move(label));
     }
@@ -214,9 +226,9 @@ Scene BuildScene(const History& history, const View& view, double width, double 
     for (std::uint64_t t : timeTicks) {
         const double x = last.x + static_cast<double>(t - start) / span * last.width;
         scene.labels.push_back(
-            {{x, last.Bottom() + 10}, TimeLabel(t), kInk, Align::kMiddle, false});
+            {{x, last.Bottom() + 10 * scale}, TimeLabel(t), kInk, Align::kMiddle, false});
     }
-    scene.labels.push_back({{last.x + last.width / 2, last.Bottom() + 25},
+    scene.labels.push_back({{last.x + last.width / 2, last.Bottom() + 25 * scale},
                             "time since the chart opened (m:ss)",
                             kInk,
                             Align::kMiddle,

@@ -60,13 +60,16 @@ struct View {
     std::optional<std::uint64_t> pausedAtMs;
 };
 
-Scene BuildScene(const History& history, const View& view, double width, double height);
+// `scale` multiplies every length the chart lays out (margins, fonts, line widths): a window at
+// 192 DPI gives 2, so it shows the picture of 96 DPI at the display's size.
+Scene BuildScene(const History& history, const View& view, double width, double height,
+                 double scale = 1);
 
 // The samples within [startMs, endMs] drawn in `plot` with the value scale [low, high]: one
 // polyline per run of samples without a gap. A lone sample becomes a short dash, so it shows. More
 // samples than the plot has pixel columns keep only each column's lowest and highest.
 std::vector<std::vector<Point>> Polylines(const std::deque<Sample>& samples, std::uint64_t startMs,
                                           std::uint64_t endMs, double low, double high,
-                                          const Rect& plot);
+                                          const Rect& plot, double scale = 1);
 
 }  // namespace chart

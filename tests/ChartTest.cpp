@@ -219,6 +219,37 @@ TEST(ChartScene, EachPanelHoldsTheLinesOfItsSeries) {
     EXPECT_TRUE(hasLabel("no values yet"));  // the phase panel
 }
 
+TEST(ChartScene, AtTwiceTheScaleEveryLengthDoubles) {
+    // A window at 192 DPI: twice the pixels each way and every margin, font and line twice as
+    // big, so the picture is the one of 96 DPI drawn at double size.
+    const chart::History history = Rounds(30);
+    const chart::Scene one = chart::BuildScene(history, {}, 900, 700);
+    const chart::Scene two = chart::BuildScene(history, {}, 1800, 1400, 2);
+    EXPECT_EQ(two.fontPx, 2 * one.fontPx);
+    ASSERT_EQ(two.plots.size(), one.plots.size());
+    for (std::size_t p = 0; p < one.plots.size(); ++p) {
+        EXPECT_EQ(two.plots[p].x, 2 * one.plots[p].x);
+        EXPECT_EQ(two.plots[p].y, 2 * one.plots[p].y);
+        EXPECT_EQ(two.plots[p].width, 2 * one.plots[p].width);
+        EXPECT_EQ(two.plots[p].height, 2 * one.plots[p].height);
+    }
+    ASSERT_EQ(two.strokes.size(), one.strokes.size());
+    for (std::size_t i = 0; i < one.strokes.size(); ++i) {
+        EXPECT_EQ(two.strokes[i].width, 2 * one.strokes[i].width) << i;
+        ASSERT_EQ(two.strokes[i].points.size(), one.strokes[i].points.size()) << i;
+        for (std::size_t k = 0; k < one.strokes[i].points.size(); ++k) {
+            EXPECT_NEAR(two.strokes[i].points[k].x, 2 * one.strokes[i].points[k].x, 1e-9);
+            EXPECT_NEAR(two.strokes[i].points[k].y, 2 * one.strokes[i].points[k].y, 1e-9);
+        }
+    }
+    ASSERT_EQ(two.labels.size(), one.labels.size());
+    for (std::size_t i = 0; i < one.labels.size(); ++i) {
+        EXPECT_EQ(two.labels[i].text, one.labels[i].text);
+        EXPECT_NEAR(two.labels[i].at.x, 2 * one.labels[i].at.x, 1e-9) << one.labels[i].text;
+        EXPECT_NEAR(two.labels[i].at.y, 2 * one.labels[i].at.y, 1e-9) << one.labels[i].text;
+    }
+}
+
 TEST(ChartScene, WindowWholeSessionAndPause) {
     // Ten rounds, the tank warming by a degree each; the last three fall after the pause.
     chart::History history;

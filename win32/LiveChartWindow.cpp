@@ -5,14 +5,26 @@
 #include "chart/ValuesCsv.h"
 #include "cyclelog/SaveFile.h"
 #include "win32/ChartPainter.h"
+#include "win32/DialogLayout.h"
+#include "win32/Dpi.h"
 
 namespace win32 {
 
 namespace {
 
 constexpr const wchar_t* kClassName = L"QuiveltaLiveChart";
-constexpr int kBarHeight = 32;  // the row of buttons above the chart
+constexpr int kButtonPoints = 8;  // the size of the system's GUI font
 enum : int { kWholeSession = 1, kPause, kSavePicture, kSaveValues };
+struct Button {
+    const wchar_t* text;
+    DWORD style;
+    int id;
+};
+// In the order of the layout's buttons.
+constexpr Button kButtons[] = {{L"Whole session", BS_AUTOCHECKBOX, kWholeSession},
+                               {L"Pause", BS_AUTOCHECKBOX, kPause},
+                               {L"Save picture...", BS_PUSHBUTTON, kSavePicture},
+                               {L"Save values...", BS_PUSHBUTTON, kSaveValues}};
 
 void RegisterClassOnce(HINSTANCE instance, WNDPROC proc) {
     WNDCLASSEXW existing{};
@@ -28,15 +40,6 @@ void RegisterClassOnce(HINSTANCE instance, WNDPROC proc) {
     ::RegisterClassExW(&wc);
 }
 
-void AddControl(HWND parent, HINSTANCE instance, const wchar_t* text, DWORD style, int id, int x,
-                int width) {
-    HWND control = ::CreateWindowExW(
-        0, L"BUTTON", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, 4, width, kBarHeight - 8,
-        parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-    ::SendMessageW(control, WM_SETFONT,
-                   reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), TRUE);
-}
-
 }  // namespace
 
 LiveChartWindow::LiveChartWindow(HINSTANCE instance, HWND owner, platform::IWindowHost& host,
@@ -44,12 +47,19 @@ LiveChartWindow::LiveChartWindow(HINSTANCE instance, HWND owner, platform::IWind
     : m_host(host), m_feed(feed), m_recorder(feed.clock) {
     RegisterClassOnce(instance, &Proc);
     m_window = ::CreateWindowExW(0, kClassName, L"Live chart", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, 960, 760, owner, nullptr, instance, this);
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
+                                 instance, this);
     if (m_window == nullptr) return;
-    AddControl(m_window, instance, L"Whole session", BS_AUTOCHECKBOX, kWholeSession, 8, 110);
-    AddControl(m_window, instance, L"Pause", BS_AUTOCHECKBOX, kPause, 124, 70);
-    AddControl(m_window, instance, L"Save picture...", BS_PUSHBUTTON, kSavePicture, 200, 110);
-    AddControl(m_window, instance, L"Save values...", BS_PUSHBUTTON, kSaveValues, 316, 110);
+    for (const Button& button : kButtons) {
+        ::CreateWindowExW(0, L"BUTTON", button.text,
+                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | button.style, 0, 0, 0, 0, m_window,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(button.id)), instance,
+                          nullptr);
+    }
+    // The DPI is the window's own, known once it exists.
+    LayOut(WindowDpi(m_window));
+    ::SetWindowPos(m_window, nullptr, 0, 0, m_layout.window.cx, m_layout.window.cy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     // Only the chart area is drawn again per value; the system coalesces the requests.
     m_recorder.onValue = [this] {
         if (m_window != nullptr && !m_view.pausedAtMs) {
@@ -65,6 +75,22 @@ LiveChartWindow::LiveChartWindow(HINSTANCE instance, HWND owner, platform::IWind
 LiveChartWindow::~LiveChartWindow() {
     Detach();
     if (m_window != nullptr) ::DestroyWindow(m_window);
+    if (m_font != nullptr) ::DeleteObject(m_font);
+}
+
+void LiveChartWindow::LayOut(UINT dpi) {
+    m_layout = LayOutChartWindow(dpi);
+    HFONT font = CreateTemplateFont(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)),
+                                    kButtonPoints, dpi);
+    for (std::size_t i = 0; i < m_layout.buttons.size(); ++i) {
+        const RECT& r = m_layout.buttons[i];
+        HWND control = ::GetDlgItem(m_window, kButtons[i].id);
+        ::SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    if (m_font != nullptr) ::DeleteObject(m_font);
+    m_font = font;
 }
 
 void LiveChartWindow::Detach() {
@@ -76,14 +102,14 @@ void LiveChartWindow::Detach() {
 RECT LiveChartWindow::ChartArea() const {
     RECT client{};
     ::GetClientRect(m_window, &client);
-    client.top = std::min(client.bottom, static_cast<LONG>(kBarHeight));
+    client.top = std::min(client.bottom, static_cast<LONG>(m_layout.barHeight));
     return client;
 }
 
 chart::Scene LiveChartWindow::CurrentScene() const {
     const RECT area = ChartArea();
     return chart::BuildScene(m_recorder.Values(), m_view, area.right - area.left,
-                             area.bottom - area.top);
+                             area.bottom - area.top, m_layout.chartScale);
 }
 
 LRESULT CALLBACK LiveChartWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -124,6 +150,17 @@ LRESULT LiveChartWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SIZE:
             ::InvalidateRect(m_window, nullptr, FALSE);
             return 0;
+        case WM_DPICHANGED: {
+            // Moved to a display of another scaling: everything at the new DPI, in the
+            // rectangle the system suggests for it.
+            LayOut(HIWORD(wParam));
+            const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+            ::SetWindowPos(m_window, nullptr, suggested.left, suggested.top,
+                           suggested.right - suggested.left, suggested.bottom - suggested.top,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+            ::InvalidateRect(m_window, nullptr, TRUE);
+            return 0;
+        }
         case WM_COMMAND:
             OnCommand(LOWORD(wParam));
             return 0;

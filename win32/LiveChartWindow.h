@@ -9,6 +9,7 @@
 #include "chart/Scene.h"
 #include "platform/LiveChart.h"
 #include "platform/WindowHost.h"
+#include "win32/ChartWindowLayout.h"
 
 namespace win32 {
 
@@ -31,6 +32,8 @@ class LiveChartWindow {
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void OnCommand(int id);
     RECT ChartArea() const;
+    // Places the buttons and gives them their font at `dpi`.
+    void LayOut(UINT dpi);
     void Detach();
 
     platform::IWindowHost& m_host;
@@ -39,6 +42,8 @@ class LiveChartWindow {
     chart::View m_view;
     bool m_attached = false;
     HWND m_window = nullptr;
+    ChartWindowLayout m_layout;
+    HFONT m_font = nullptr;  // the buttons' text at the window's DPI
 };
 
 }  // namespace win32
