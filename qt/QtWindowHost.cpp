@@ -23,6 +23,7 @@
 
 #include "AboutBox.h"
 #include "Artwork.h"
+#include "FramePacer.h"
 #include "MessageBoxes.h"
 #include "SaveDialog.h"
 #include "UpDownControl.h"
@@ -95,6 +96,7 @@ QtWindowHost::QtWindowHost(std::unique_ptr<ITimerDriver> timers)
     QObject::connect(m_window->WindowMenu().addAction(QStringLiteral("&Close")),
                      &QAction::triggered, [this] { SendSysCommand(kScClose); });
     WireControls();
+    new FramePacer(*m_window);  // owned by the window
 }
 
 QtWindowHost::~QtWindowHost() {
@@ -195,11 +197,27 @@ void QtWindowHost::SetText(int id, const std::wstring& text) {
     QWidget* widget = Widget(id);
     if (widget == nullptr) return;
     if (IsMultiLine(id)) {
-        m_multiLineText[id] = text;
+        std::wstring& current = m_multiLineText[id];
+        if (current == text) {
+            // The same text again (the dialog's data exchange sets the log box with all it
+            // holds): the box keeps its text, and its caret and view go to the start as with a
+            // new text; a box outside the window still takes its appends when it shows.
+            m_caretToStart.insert(id);
+            if (IsShown(id)) FlushAppends(id);
+            if (m_pendingAppends.count(id) == 0) PutCaretAtStart(id);
+            return;
+        }
+        m_caretToStart.erase(id);
+        current = text;
         m_pendingAppends.erase(id);
         if (auto* rich = qobject_cast<QTextEdit*>(widget)) {
-            rich->setPlainText(WidgetText(text));
-            ApplyLineHeight(id);
+            // Replaced within the document, whose blocks keep the display's line height; a
+            // display keeps no undo steps.
+            rich->document()->setUndoRedoEnabled(false);
+            QTextCursor all(rich->document());
+            all.select(QTextCursor::Document);
+            all.insertText(WidgetText(text));
+            rich->setTextCursor(QTextCursor(rich->document()));
         }
         if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
             plain->setPlainText(WidgetText(text));
@@ -318,6 +336,19 @@ void QtWindowHost::FlushAppends(int id) {
     cursor.insertText(WidgetText(text));
     SetCursorOf(widget, cursor);
     ApplyLineHeight(id);
+    if (m_caretToStart.count(id) != 0) PutCaretAtStart(id);
+}
+
+void QtWindowHost::PutCaretAtStart(int id) {
+    m_caretToStart.erase(id);
+    QWidget* widget = Widget(id);
+    if (QTextDocument* document = DocumentOf(widget)) SetCursorOf(widget, QTextCursor(document));
+}
+
+bool QtWindowHost::IsShown(int id) const {
+    QWidget* widget = Widget(id);
+    return widget == nullptr ||
+           (!widget->isHidden() && m_window->rect().intersects(widget->geometry()));
 }
 
 void QtWindowHost::FlushAppends() {
@@ -325,11 +356,7 @@ void QtWindowHost::FlushAppends() {
     // window grows over it or it is shown.
     std::vector<int> shown;
     for (const auto& [id, text] : m_pendingAppends) {
-        QWidget* widget = Widget(id);
-        if (widget == nullptr ||
-            (!widget->isHidden() && m_window->rect().intersects(widget->geometry()))) {
-            shown.push_back(id);
-        }
+        if (IsShown(id)) shown.push_back(id);
     }
     for (int id : shown) FlushAppends(id);
 }

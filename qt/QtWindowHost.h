@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "ControllerWindow.h"
@@ -109,6 +110,9 @@ class QtWindowHost final : public platform::IWindowHost {
     // shows.
     void FlushAppends(int id);
     void FlushAppends();
+    // Whether a box lies within the window as it shows now.
+    bool IsShown(int id) const;
+    void PutCaretAtStart(int id);
 
     std::unique_ptr<ControllerWindow> m_window;
     std::unique_ptr<LiveChartWindow> m_liveChart;
@@ -125,6 +129,9 @@ class QtWindowHost final : public platform::IWindowHost {
     // once per append, and a box outside the window not until the window shows it.
     std::map<int, std::wstring> m_pendingAppends;
     bool m_flushQueued = false;
+    // Boxes set again to the text they hold while appends were pending: once the appends are
+    // in, the caret goes to the start, where a new text leaves it.
+    std::set<int> m_caretToStart;
     // Line pitch of a display given a character format: two lines fill its height, whatever
     // leading the font has on this desktop.
     std::map<int, int> m_lineHeights;

@@ -1,6 +1,7 @@
 // The controller window on Qt: its controls from the template, its layouts, its look.
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -10,7 +11,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
@@ -214,6 +217,87 @@ TEST_F(WindowTest, LogBoxTakesAppendedTextWholeBeforeTheWindowHandlesEvents) {
     host->AppendAtEnd(ids::kLogBox, L" and more");
     QCoreApplication::processEvents();
     EXPECT_EQ(log->toPlainText(), QStringLiteral("new and more"));
+}
+
+TEST_F(WindowTest, LogBoxSetAgainToItsTextKeepsItAndPutsTheCaretAtTheStart) {
+    Start();
+    auto* log = qobject_cast<QPlainTextEdit*>(Widget(ids::kLogBox));
+    ASSERT_NE(log, nullptr);
+    // Hidden below the compact layout: the appends wait, and so does the caret.
+    host->SetText(ids::kLogBox, L"Header\r\n");
+    host->AppendAtEnd(ids::kLogBox, L"Cycle 1\r\nCycle 2");
+    host->SetText(ids::kLogBox, L"Header\r\nCycle 1\r\nCycle 2");
+    host->PumpMessages();
+    EXPECT_EQ(log->toPlainText(), QStringLiteral("Header\n"));
+    host->SetClientHeight(DluY(231));
+    EXPECT_EQ(log->toPlainText(), QStringLiteral("Header\nCycle 1\nCycle 2"));
+    EXPECT_EQ(log->textCursor().position(), 0);
+    // Shown: the text stays, the caret goes from the end to the start.
+    host->AppendAtEnd(ids::kLogBox, L"\r\nCycle 3");
+    host->PumpMessages();
+    EXPECT_EQ(log->textCursor().position(), log->document()->characterCount() - 1);
+    host->SetText(ids::kLogBox, L"Header\r\nCycle 1\r\nCycle 2\r\nCycle 3");
+    EXPECT_EQ(log->toPlainText(), QStringLiteral("Header\nCycle 1\nCycle 2\nCycle 3"));
+    EXPECT_EQ(log->textCursor().position(), 0);
+    EXPECT_EQ(host->GetText(ids::kLogBox), L"Header\r\nCycle 1\r\nCycle 2\r\nCycle 3");
+}
+
+TEST_F(WindowTest, DisplayTextKeepsTheLinePitchOfHalfItsHeight) {
+    Start();
+    auto* display = qobject_cast<QTextEdit*>(Widget(ids::kDisplay));
+    ASSERT_NE(display, nullptr);
+    const int pitch = host->GetClientSize(ids::kDisplay).height / 2;
+    for (const wchar_t* text : {L"Fetching  7", L"SET 40C\r\nRUN 12:00", L"", L"A\r\nB"}) {
+        host->SetText(ids::kDisplay, text);
+        EXPECT_EQ(host->GetText(ids::kDisplay), text);
+        EXPECT_EQ(display->toPlainText(), QString::fromWCharArray(text).replace("\r\n", "\n"));
+        for (QTextBlock block = display->document()->begin(); block.isValid();
+             block = block.next()) {
+            EXPECT_EQ(block.blockFormat().lineHeightType(), QTextBlockFormat::FixedHeight) << text;
+            EXPECT_EQ(block.blockFormat().lineHeight(), pitch) << text;
+        }
+        EXPECT_EQ(display->textCursor().position(), 0);
+    }
+}
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(WindowTest, DisplayPaintsAtMostOncePerScreenFrameAndShowsTheLastText) {
+    Start();
+    auto* display = qobject_cast<QTextEdit*>(Widget(ids::kDisplay));
+    ASSERT_NE(display, nullptr);
+    QTest::qWait(100);
+    PaintCounter counter(*display->viewport());
+    const double frameMs = 1000.0 / host->Window().screen()->refreshRate();
+    // As a download shows its progress: a new text per record, a pump point after each.
+    constexpr int kChanges = 60;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    int beforeLast = 0;
+    for (int i = 0; i < kChanges; ++i) {
+        host->SetText(ids::kDisplay, L"Fetching  " + std::to_wstring(i));
+        beforeLast = counter.paints;
+        host->PumpMessages();
+    }
+    const double spentMs = static_cast<double>(elapsed.elapsed());
+    // One paint at once, then one per frame begun since.
+    EXPECT_LE(counter.paints, 2 + static_cast<int>(spentMs / frameMs))
+        << kChanges << " changes in " << spentMs << " ms";
+    // The last text is painted, at the latest once its frame is over.
+    QTest::qWait(static_cast<int>(3 * frameMs) + 10);
+    EXPECT_GT(counter.paints, beforeLast);
+    EXPECT_EQ(display->toPlainText(), QStringLiteral("Fetching  59"));
 }
 
 TEST_F(WindowTest, WindowMenuCarriesTheAboutItem) {

@@ -1,0 +1,32 @@
+// Paints a window no more often than its screen shows frames. Widgets ask for a paint on
+// every change; while the program changes a box many times a frame (a download's "Fetching N"
+// per record), the paints between two frames would never be seen. The texts stay current: only
+// the paint waits, for the rest of the frame.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+class QWidget;
+
+namespace qthost {
+
+class FramePacer final : public QObject {
+  public:
+    // Paces the paints of `window`, a top-level widget.
+    explicit FramePacer(QWidget& window);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    qint64 FrameIntervalMs() const;
+    void PaintHeld();
+
+    QWidget& m_window;
+    QElapsedTimer m_sincePaint;
+    QTimer m_held;  // runs while a paint request waits for the next frame
+};
+
+}  // namespace qthost
