@@ -8,16 +8,20 @@
 //   --keys N           once the poll cycle runs, clicks ">" N times at random moments, each
 //                      click queued from another thread as the desktop queues a user's click,
 //                      and with --sim-trace FILE (quivelta-sim --trace FILE --trace-times)
-//                      prints the time from each click to the key's frame at the simulator.
+//                      prints the time from each click to the key's frame at the simulator;
+//   --chart            opens the live chart from the window menu, as an operator would, before
+//                      anything is measured (the menu has it in the service layout).
 // The key measurement also prints how long the window's timer events (the poll ticks) kept it
 // from handling anything else. The program ends when the measurements are done.
 //
-// usage: quivelta-bench-window [--port NAME] [--save-log PATH [--downloads N]]
+// usage: quivelta-bench-window [--port NAME] [--chart] [--save-log PATH [--downloads N]]
 //                              [--keys N --sim-trace FILE] [arguments of QuiveltaUSB]
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QMenu>
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
@@ -87,6 +91,7 @@ class TimedApplication final : public QApplication {
 
 struct Options {
     QString port;
+    bool chart = false;
     QString saveLog;
     int downloads = 3;
     int keys = 0;
@@ -99,6 +104,17 @@ QString TakeOption(QStringList& arguments, const QString& name) {
     QString value = arguments.at(at + 1);
     arguments.remove(at, 2);
     return value;
+}
+
+// Opens the live chart through the window menu's item; false when the menu has none.
+bool OpenLiveChart(qthost::QtWindowHost& host) {
+    for (QAction* action : host.Window().WindowMenu().actions()) {
+        if (action->text() == QStringLiteral("Live chart...")) {
+            action->trigger();
+            return host.LiveChart() != nullptr;
+        }
+    }
+    return false;
 }
 
 // Runs the event loop for `ms`.
@@ -243,6 +259,7 @@ int main(int argc, char* argv[]) {
     arguments.removeFirst();
     Options options;
     options.port = TakeOption(arguments, QStringLiteral("--port"));
+    options.chart = arguments.removeAll(QStringLiteral("--chart")) > 0;
     options.saveLog = TakeOption(arguments, QStringLiteral("--save-log"));
     if (const QString n = TakeOption(arguments, QStringLiteral("--downloads")); !n.isEmpty())
         options.downloads = std::max(1, n.toInt());
@@ -273,9 +290,10 @@ int main(int argc, char* argv[]) {
                 emit choice->activated(index);
             }
         }
-        if (options.saveLog.isEmpty() && options.keys == 0) return;
-        bool measured = true;
-        if (!options.saveLog.isEmpty())
+        bool measured = !options.chart || OpenLiveChart(host);
+        if (!measured) std::fprintf(stderr, "quivelta-bench-window: no live chart to open\n");
+        if (measured && options.saveLog.isEmpty() && options.keys == 0) return;
+        if (measured && !options.saveLog.isEmpty())
             measured = MeasureSaveLog(host, options.saveLog, options.downloads);
         if (measured && options.keys > 0)
             measured = MeasureKeys(application, host, options.keys, options.simTrace);

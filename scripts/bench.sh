@@ -14,6 +14,8 @@
 #   BENCH_STARTS     start-ups per program, the median is shown (default 5)
 #   BENCH_DISPLAY    xvfb (default where Xvfb is installed) or offscreen (Qt's offscreen platform)
 #   BENCH_ROWS       the rows to run, e.g. "2 7" (default: all)
+#   BENCH_HARDENING  off: builds and measures the programs without the hardening flags, in
+#                    build/bench-nohard, to see what the flags cost (default: on, as shipped)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -40,9 +42,14 @@ scripts/deps.sh g++ cmake ninja-build pkg-config qt6-base-dev libbenchmark-dev f
     xvfb xauth
 
 build=$root/build/bench
+configure=(--preset bench)
+if [ "${BENCH_HARDENING:-on}" = off ]; then
+    build=$root/build/bench-nohard
+    configure+=(-B "$build" -DQUIVELTA_HARDENING=OFF)
+fi
 echo "== release build in $build"
-cmake --preset bench >/dev/null
-cmake --build --preset bench -j 2 --target quivelta-bench-tick quivelta-bench-link \
+cmake "${configure[@]}" >/dev/null
+cmake --build "$build" -j 2 --target quivelta-bench-tick quivelta-bench-link \
     quivelta-bench-probe quivelta-bench-startup quivelta-bench-minimal quivelta-bench-window quivelta-bench-client \
     quivelta-sim QuiveltaUSB >/dev/null
 
@@ -244,9 +251,9 @@ fi
 # 34 characters back on the serial link; one report each way on USB. A key's frame is 3 bytes.
 # A click that lands in a poll tick waits for it: at most that exchange and 5 ms.
 if want 8 9; then
-    declare -A key_p90
+    declare -A key_p90 tick_max
     for link in serial usb; do
-        for layout in compact service; do
+        for layout in compact service chart; do
             echo "== key presses through the window, $link $layout: $presses presses"
             only=--no-usb
             port=(--port COM1)
@@ -261,12 +268,24 @@ if want 8 9; then
             start_sim "$sim" "$only" --records "$records" --reply-delay 0 --trace-times
             command=("$build/bench/quivelta-bench-window" "${port[@]}" --keys "$presses" \
                 --sim-trace "$sim_trace")
-            [ "$layout" = service ] && command+=(bench)
+            [ "$layout" = chart ] && command+=(--chart)
+            [ "$layout" != compact ] && command+=(bench)
             out=$(timeout 900 "${command[@]}")
             stop_sim
             echo "$out"
             keys_line=$(grep '^keys' <<<"$out")
             ticks_line=$(grep '^ticks' <<<"$out")
+            longest=$(field "$ticks_line" max_us)
+            tick_note="$(field "$ticks_line" count) timer events, p90 $(awk "BEGIN{print $(field "$ticks_line" p90_us)/1000}") ms, longest in a $(field "$ticks_line" slowest)"
+            if [ "$layout" = chart ]; then
+                # The poll cycle with the live chart open, beside the same layout without it.
+                row 9 "longest poll tick, $link service, chart open" \
+                    "$(awk "BEGIN{print $longest/1000}")" \
+                    "$(awk "BEGIN{print ${tick_max[$link-service]}/1000}")" ms \
+                    "the same without the chart" 1.2 "$tick_note"
+                continue
+            fi
+            tick_max[$link-$layout]=$longest
             p90=$(field "$keys_line" p90_us)
             key_p90[$link-$layout]=$p90
             median=$(field "$keys_line" median_us)
@@ -278,10 +297,9 @@ if want 8 9; then
             fi
             row 8 "key to frame p90, $link $layout (of $presses)" "$(awk "BEGIN{print $p90/1000}")" \
                 "$(awk "BEGIN{print ($key_us+5000)/1000}")" ms "exchange + key frame + 5 ms" 1 "$note"
-            row 9 "longest poll tick, $link $layout" \
-                "$(awk "BEGIN{print $(field "$ticks_line" max_us)/1000}")" \
+            row 9 "longest poll tick, $link $layout" "$(awk "BEGIN{print $longest/1000}")" \
                 "$(awk "BEGIN{print ($exchange_us+5000)/1000}")" ms "display exchange wire + 5 ms" 1 \
-                "$(field "$ticks_line" count) timer events, p90 $(awk "BEGIN{print $(field "$ticks_line" p90_us)/1000}") ms, longest in a $(field "$ticks_line" slowest)"
+                "$tick_note"
         done
     done
 fi
@@ -292,8 +310,9 @@ if want 5; then
     minimal_cpu=$(field "$out" cpu_share)
     minimal_hwm=$(field "$out" hwm_kb)
 
+    declare -A cpu_share
     for link in usb serial; do
-        for layout in compact service; do
+        for layout in compact service chart; do
             if [ "$link" = usb ]; then
                 start_sim "$sim" --no-serial --records "$records"
                 command=("$window")
@@ -301,7 +320,9 @@ if want 5; then
                 start_sim "$sim" --no-usb --records "$records"
                 command=("${window_on_com1[@]}")
             fi
-            [ "$layout" = service ] && command+=(bench)
+            # With the live chart open: the bench program, which opens it from the window menu.
+            [ "$layout" = chart ] && command=("$build/bench/quivelta-bench-window" "${command[@]:1}" --chart)
+            [ "$layout" != compact ] && command+=(bench)
             out=$("$probe" usage "$warmup" "$seconds" -- "${command[@]}")
             commands=$(wc -l <"$sim_trace")
             stop_sim
@@ -310,6 +331,13 @@ if want 5; then
             note="$rate commands/s"
             [ "$link" = serial ] && note="$note; quivelta-bench-window --port COM1"
             cpu=$(field "$out" cpu_share)
+            if [ "$layout" = chart ]; then
+                row 5 "CPU share of one core, $link service, chart open" "$(awk "BEGIN{print $cpu*100}")" \
+                    "$(awk "BEGIN{print ${cpu_share[$link-service]}*100}")" "%" \
+                    "the same without the chart" 1.2 "$note"
+                continue
+            fi
+            cpu_share[$link-$layout]=$cpu
             under=$(awk "BEGIN{print ($cpu < 0.01) ? \"met\" : \"missed\"}")
             row 5 "CPU share of one core, $link $layout" "$(awk "BEGIN{print $cpu*100}")" \
                 "$(awk "BEGIN{print $minimal_cpu*100}")" "%" "minimal Qt window" 1.5 \
