@@ -6,7 +6,8 @@
 # Debug, sanitizer and fuzz builds keep their own flags: fortify needs optimisation.
 include(CheckPIESupported)
 
-if(NOT CMAKE_BUILD_TYPE STREQUAL "Release" OR QUIVELTA_SANITIZE OR QUIVELTA_FUZZ)
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Release" OR NOT QUIVELTA_HARDENING OR QUIVELTA_SANITIZE
+   OR QUIVELTA_FUZZ)
   return()
 endif()
 
