@@ -8,7 +8,10 @@
 #      over COM1, runs the start-up sequence into the poll cycle and
 #      saves the cycle log, which must match the simulator's records byte for byte; meanwhile a
 #      screenshot of the window is taken;
-#   5. the window at 96, 120, 144 and 192 DPI (scripts/test-windows-dpi.sh).
+#   5. the window at 96, 120, 144 and 192 DPI (scripts/test-windows-dpi.sh);
+#   6. the live chart: the simulated cleaner runs a warming cycle, the test build opens "Live
+#      chart..." from the system menu of the service layout and lets the poll cycle feed it; a
+#      screenshot shows each panel with a line of each of its series' colours.
 # Installs what is missing first. Everything runs under its own Xvfb and a new Wine prefix
 # inside the build directory; both are removed again at the end.
 #
@@ -219,4 +222,39 @@ if ! cmp "$e2e/expected.txt" "$qlog"; then
 fi
 echo "   quivelta.exe's saved cycle log matches the simulator's records ($(wc -c <"$qlog") bytes)"
 # --- quivelta.exe: end -------------------------------------------------------------------------
+echo "== Live chart over COM1: a simulated warming cycle"
+chart_start=$SECONDS
+kill "$sim_pid" 2>/dev/null || true
+wait "$sim_pid" 2>/dev/null || true
+# The cleaner on the same pseudo-terminal path, its tank warming over 20 s from its start.
+"$sim" --no-usb --esn QV12345 --serial-link "$e2e/ttyQV0" --warming-cycle 20 \
+    >"$e2e/sim-chart.out" 2>&1 &
+sim_pid=$!
+for _ in $(seq 100); do grep -q '^ready' "$e2e/sim-chart.out" && break; sleep 0.1; done
+grep -q '^ready' "$e2e/sim-chart.out" || { cat "$e2e/sim-chart.out"; echo "simulator did not start"; exit 1; }
+chart_report=$e2e/chart
+# The arguments unlock the service layout; the chart is fed for 15 s.
+timeout 300 "$wine" explorer /desktop=QuiveltaUSB,1024x768 "Z:${e2e_exe//\//\\}" \
+    obTuFenqQvpYd --selftest-chart COM1 "Z:${chart_report//\//\\}" 15 >"$e2e/chart.out" 2>&1 &
+exe_pid=$!
+for _ in $(seq 1200); do
+    [ -e "$chart_report.done" ] || [ -e "$chart_report.failed" ] || ! kill -0 "$exe_pid" 2>/dev/null &&
+        break
+    sleep 0.1
+done
+chart_shot=$shots/live-chart-windows.png
+xwd -root -silent -display "$DISPLAY" | /usr/bin/convert xwd:- "$chart_shot"
+touch "$chart_report.release"
+wait "$exe_pid" || true
+exe_pid=""
+if [ ! -e "$chart_report.done" ]; then
+    echo "the live chart run made no report:"
+    cat "$chart_report.failed" 2>/dev/null || cat "$e2e/chart.out"
+    exit 1
+fi
+tr -d '\r' <"$chart_report.done" >"$shots/live-chart-windows.txt"
+echo "   $(grep '^rounds' "$shots/live-chart-windows.txt") of the poll cycle charted"
+python3 tests/chart/check_chart_screenshot.py "$chart_shot" "$shots/live-chart-windows.txt" ||
+    { echo "the live chart's screenshot lacks a panel or a line: $chart_shot"; exit 1; }
+echo "   screenshot: $chart_shot ($((SECONDS - chart_start)) s)"
 echo "== Windows part done in $((SECONDS - start)) s"

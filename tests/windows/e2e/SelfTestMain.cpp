@@ -1,5 +1,6 @@
-// QuiveltaUSB.exe with the end-to-end driver (see SelfTest.h) and the layout check (see
-// LayoutCheck.h), for the Wine runs of the test scripts; the shipped program has neither.
+// QuiveltaUSB.exe with the end-to-end driver (see SelfTest.h), the layout check (see
+// LayoutCheck.h) and the live chart check (see ChartCheck.h), for the Wine runs of the test
+// scripts; the shipped program has none of them.
 #include <windows.h>
 // shellapi.h builds on the types of windows.h.
 #include <shellapi.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "ChartCheck.h"
 #include "LayoutCheck.h"
 #include "SelfTest.h"
 #include "SelfTestWindowHost.h"
@@ -37,11 +39,24 @@ int RunLayoutCheck(HINSTANCE instance, const wchar_t* arguments,
     return driver ? driver->ExitCode() : 1;
 }
 
+int RunChartCheck(HINSTANCE instance, const wchar_t* arguments,
+                  const win32::ChartCheckOptions& options) {
+    std::unique_ptr<win32::ChartCheckDriver> driver;
+    win32::RunProgram(instance, arguments, [&](win32::Win32WindowHost& host) {
+        driver = std::make_unique<win32::ChartCheckDriver>(host, options);
+        return driver.get();
+    });
+    return driver ? driver->ExitCode() : 1;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR arguments, int) {
     if (auto layout = Request(&win32::ParseLayoutCheckArguments)) {
         return RunLayoutCheck(instance, arguments != nullptr ? arguments : L"", *layout);
+    }
+    if (auto chart = Request(&win32::ParseChartCheckArguments)) {
+        return RunChartCheck(instance, arguments != nullptr ? arguments : L"", *chart);
     }
     std::optional<win32::SelfTestOptions> options = Request(&win32::ParseSelfTestArguments);
     if (!options) return 3;  // the driver needs its port and log file
