@@ -26,6 +26,9 @@ if(WIN32)
   set(CPACK_NSIS_MUI_UNIICON ${CMAKE_BINARY_DIR}/win32/res/QuiveltaUSB.ico)
   set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
   set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+  # Our own NSIS.template.in (CMake's, with the option to put the install folder on the user's
+  # PATH, /ADDTOPATH in a silent install): CPack looks for templates on this path first.
+  set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/packaging/windows)
   set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/StagedFileTimes.cmake)
 else()
   set(CPACK_GENERATOR DEB)

@@ -8,8 +8,12 @@
 #            nothing behind.
 #   windows  the zip and the installer built twice, the same bytes; in a new Wine prefix: the
 #            NSIS installer run silently (/S) places the programs, the Start menu shortcut and
-#            the Uninstall registry key; the uninstaller run silently removes them again. The
-#            portable zip holds the programs, built with ASLR and DEP.
+#            the Uninstall registry key, and leaves the user's PATH as it was; with /ADDTOPATH it
+#            puts the install folder on the user's PATH once (quivelta then runs by name in a
+#            new console), and never where it is already or where the PATH is too long for it;
+#            the uninstaller run silently removes them again, and takes off the PATH exactly the
+#            entry the installer added. The portable zip holds the programs, built with ASLR
+#            and DEP.
 # Usage: scripts/test-package.sh [deb|windows]...   (no argument: both)
 # Runs as root or through sudo (it installs and removes the package).
 set -euo pipefail
@@ -221,9 +225,41 @@ test_windows() {
     local dir="$WINEPREFIX/drive_c/Program Files/QuiveltaUSB"
     local menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/QuiveltaUSB"
     local key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\QuiveltaUSB'
+    local folder='C:\Program Files\QuiveltaUSB'
     cp "$setup" "$run_dir/setup.exe"
-    timeout 300 "$wine" "$run_dir/setup.exe" /S || fail "the installer failed"
-    timeout 120 "$wineserver" -w
+    wine_install() {
+        timeout 300 "$wine" "$run_dir/setup.exe" /S "$@" || fail "the installer $* failed"
+        timeout 120 "$wineserver" -w
+    }
+    wine_uninstall() {
+        # The uninstaller copies itself to a temporary folder and runs from there: wait for Wine.
+        timeout 300 "$wine" "$folder\\Uninstall.exe" /S || fail "the uninstaller failed"
+        timeout 120 "$wineserver" -w
+    }
+    # The user's PATH as "<type> <text>", nothing when there is none; set_user_path "" removes it.
+    user_path() {
+        timeout 60 "$wine" reg query 'HKCU\Environment' /v Path 2>/dev/null | tr -d '\r' \
+            | sed -n 's/^ *Path  *\(REG_[A-Z_]*\)  *\(.*\)$/\1 \2/Ip' || true
+    }
+    set_user_path() {
+        if [ -n "$1" ]; then
+            timeout 60 "$wine" reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$1" /f \
+                >/dev/null 2>&1 || fail "could not set the user's PATH"
+        else
+            timeout 60 "$wine" reg delete 'HKCU\Environment' /v Path /f >/dev/null 2>&1 || true
+        fi
+        [ "$(user_path)" = "${1:+REG_EXPAND_SZ $1}" ] || fail "the user's PATH is not '$1' after setting it"
+    }
+    # quivelta's answer to --version, found by name through PATH in a new console that runs in
+    # a folder without it.
+    by_name() {
+        timeout 120 "$wine" cmd /c 'cd /d C:\ && quivelta --version' 2>/dev/null | tr -d '\r' || true
+    }
+
+    # The user's PATH holds an entry of their own, with a variable for Windows to expand.
+    local preset='C:\Tools;%SystemRoot%\x'
+    set_user_path "$preset"
+    wine_install
     for exe in $programs; do
         cmp "$dir/$exe" <(unzip -p "$zip" "*/$exe") || fail "$exe not installed"
     done
@@ -243,15 +279,59 @@ test_windows() {
     tr -d '\r' <"$run_dir/key.txt" | grep -qi 'UninstallString *REG_SZ *"C:\\Program Files\\QuiveltaUSB\\Uninstall.exe"' \
         || fail "UninstallString"
     echo "   installed: $(ls "$dir" | tr '\n' ' ')"
+    [ "$(user_path)" = "REG_EXPAND_SZ $preset" ] \
+        || fail "an install without /ADDTOPATH changed the user's PATH to: $(user_path)"
+    [ "$(by_name)" != "quivelta $version" ] || fail "quivelta runs by name without /ADDTOPATH"
+    echo "   the user's PATH left as it was"
+
+    echo "== installer with /ADDTOPATH under Wine"
+    # Installed twice (the second install removes the first): the folder is on the PATH once.
+    local round
+    for round in first second; do
+        wine_install /ADDTOPATH
+        [ "$(user_path)" = "REG_EXPAND_SZ $preset;$folder" ] \
+            || fail "after the $round install with /ADDTOPATH the user's PATH is: $(user_path)"
+    done
+    [ "$(by_name)" = "quivelta $version" ] || fail "quivelta does not run by name: '$(by_name)'"
+    echo "   the user's PATH: $preset;$folder; quivelta runs by name in a new console"
 
     echo "== uninstaller under Wine"
-    # The uninstaller copies itself to a temporary folder and runs from there: wait for Wine.
-    timeout 300 "$wine" "C:\\Program Files\\QuiveltaUSB\\Uninstall.exe" /S || fail "the uninstaller failed"
-    timeout 120 "$wineserver" -w
+    wine_uninstall
     [ ! -e "$dir" ] || fail "left behind: $(ls "$dir")"
     [ ! -e "$menu" ] || fail "Start menu folder left behind"
     timeout 60 "$wine" reg query "$key" >/dev/null 2>&1 && fail "Uninstall key left behind"
-    echo "   programs, shortcut and Uninstall key removed"
+    [ "$(user_path)" = "REG_EXPAND_SZ $preset" ] \
+        || fail "after uninstalling, the user's PATH is: $(user_path)"
+    echo "   programs, shortcut, Uninstall key and the PATH entry removed"
+
+    echo "== PATH cases under Wine"
+    # Each: the user's PATH before, the PATH after an install with /ADDTOPATH; the uninstaller
+    # gives back the PATH before. None at all; one that ends in ';'; the folder there already
+    # (in other letter case; the user's own, so it stays); two that stay untouched as the
+    # installer cannot rewrite them without cutting them (1024 characters at most, the folder
+    # added or not).
+    local fits='C:\Tools' long
+    while [ ${#fits} -lt 1000 ]; do fits+=';C:\Tools\more'; done
+    long="$fits;C:\Tools\more;C:\Tools\more;C:\Tools\more;C:\Tools\more;C:\Tools\more;C:\Tools"
+    local cases=(
+        "" "$folder"
+        'C:\Tools;' "C:\\Tools;$folder;"
+        'C:\Tools;c:\program files\quiveltausb' 'C:\Tools;c:\program files\quiveltausb'
+        "$fits" "$fits"
+        "$long" "$long"
+    )
+    local i before after
+    for ((i = 0; i < ${#cases[@]}; i += 2)); do
+        before=${cases[i]} after=${cases[i + 1]}
+        set_user_path "$before"
+        wine_install /ADDTOPATH
+        [ "$(user_path)" = "REG_EXPAND_SZ $after" ] \
+            || fail "install with the PATH '${before:0:60}': the PATH is '$(user_path | cut -c1-80)'"
+        wine_uninstall
+        [ "$(user_path)" = "${before:+REG_EXPAND_SZ $before}" ] \
+            || fail "uninstall with the PATH '${before:0:60}': the PATH is '$(user_path | cut -c1-80)'"
+        echo "   PATH of ${#before} characters '${before:0:24}': ${#after} after the install, as it was after the uninstall"
+    done
     echo "== Windows installer checked in $((SECONDS - start)) s"
 }
 
