@@ -253,7 +253,8 @@ test_windows() {
     # quivelta's answer to --version, found by name through PATH in a new console that runs in
     # a folder without it.
     by_name() {
-        timeout 120 "$wine" cmd /c 'cd /d C:\ && quivelta --version' 2>/dev/null | tr -d '\r' || true
+        timeout 120 "$wine" cmd /c 'cd /d C:\ && quivelta --version' 2>"$run_dir/by_name.err" \
+            | tr -d '\r' || true
     }
 
     # The user's PATH holds an entry of their own, with a variable for Windows to expand.
@@ -292,7 +293,10 @@ test_windows() {
         [ "$(user_path)" = "REG_EXPAND_SZ $preset;$folder" ] \
             || fail "after the $round install with /ADDTOPATH the user's PATH is: $(user_path)"
     done
-    [ "$(by_name)" = "quivelta $version" ] || fail "quivelta does not run by name: '$(by_name)'"
+    local answer
+    answer=$(by_name)
+    [ "$answer" = "quivelta $version" ] \
+        || fail "quivelta by name answers $(printf %q "$answer"), $(cat "$run_dir/by_name.err")"
     echo "   the user's PATH: $preset;$folder; quivelta runs by name in a new console"
 
     echo "== uninstaller under Wine"
