@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "Deadline.h"
 #include "Sysfs.h"
@@ -50,9 +49,11 @@ long PosixHidDevice::ReceiveOne(std::uint8_t* buffer, std::size_t length) {
 
 bool PosixHidDevice::PurgeInput() {
     if (m_gone) return false;
-    std::vector<std::uint8_t> scratch(kScratchSize);
+    // Made once and never cleared: the purge runs before every request, and the reports it
+    // reads are dropped unread.
+    if (!m_scratch) m_scratch = std::make_unique_for_overwrite<std::uint8_t[]>(kScratchSize);
     for (;;) {
-        const long got = ReceiveOne(scratch.data(), scratch.size());
+        const long got = ReceiveOne(m_scratch.get(), kScratchSize);
         if (got == kNoReport) return true;
         if (got == kGone) {
             m_gone = true;

@@ -45,7 +45,8 @@ class PosixHidDevice final : public platform::IHidDevice {
 
     UniqueFd m_lock;  // first in, last out: released once the device is closed
     std::shared_ptr<UniqueFd> m_fd;
-    std::unique_ptr<ReportWriter> m_writer;  // made with the first write
+    std::unique_ptr<ReportWriter> m_writer;     // made with the first write
+    std::unique_ptr<std::uint8_t[]> m_scratch;  // where a purge reads reports to drop
     bool m_gone = false;
     std::optional<std::string> m_uevent;
     bool m_parsed = false;
