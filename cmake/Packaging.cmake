@@ -33,6 +33,7 @@ if(WIN32)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_STRIP_FILES ON)
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/StripStagedPrograms.cmake)
   set(CPACK_PACKAGE_NAME quivelta-usb)
   # CPack writes apostrophes of this file as XML entities: it has none.
   set(CPACK_PACKAGE_DESCRIPTION_FILE ${PROJECT_SOURCE_DIR}/packaging/debian/description)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and checks the packages that users install (scripts/package.sh makes them):
-#   deb      built twice, the same bytes; lintian (no error, no hardening tag); apt-get
+#   deb      built twice, the same bytes; lintian (no tag above pedantic); apt-get
 #            install of the .deb; the programs pass hardening-check; the files it places
 #            (desktop entry and AppStream metainfo validated, a manual page for every program,
 #            the version); the installed QuiveltaUSB, on Qt's offscreen platform, runs its
@@ -55,12 +55,12 @@ test_deb() {
     echo "   a second build gives the same .deb"
 
     echo "== lintian"
-    # Errors and hardening tags fail the run; the warnings and notes left are printed.
-    lintian --fail-on error --display-level '>=info' "$deb" >"$run_dir/lintian.txt" \
-        || { cat "$run_dir/lintian.txt"; fail "lintian reports errors"; }
+    # Any tag down to the informational ones fails the run; pedantic ones are printed.
+    lintian --fail-on error,warning,info --display-level '>=pedantic' "$deb" \
+        >"$run_dir/lintian.txt" 2>&1 \
+        || { cat "$run_dir/lintian.txt"; fail "lintian reports tags"; }
     sed 's/^/   /' "$run_dir/lintian.txt"
-    grep -q ': hardening-' "$run_dir/lintian.txt" && fail "lintian reports hardening tags"
-    echo "   no lintian error, no hardening tag"
+    echo "   no lintian error, warning or informational tag"
 
     echo "== install"
     installed=yes
