@@ -5,29 +5,15 @@
 #include <sstream>
 #include <string_view>
 
+#include "DriverFiles.h"
 #include "chart/Series.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "window/ControlIds.h"
 
 namespace win32 {
 
-namespace {
-
-bool FileExists(const std::wstring& path) {
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string Utf8(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                          nullptr, nullptr);
-    return out;
-}
-
-}  // namespace
+using e2e::FileExists;
+using e2e::Utf8;
 
 std::optional<ChartCheckOptions> ParseChartCheckArguments(int argc, const wchar_t* const* argv) {
     for (int i = 1; i + 3 < argc; ++i) {

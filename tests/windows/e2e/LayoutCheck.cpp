@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DriverFiles.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "resources/DialogTemplate.h"
 #include "resources/ResourceIds.h"
@@ -15,23 +16,12 @@
 
 namespace win32 {
 
+using e2e::FileExists;
+using e2e::Utf8;
+
 namespace {
 
 using resources::ControlKind;
-
-bool FileExists(const std::wstring& path) {
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string Utf8(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                          nullptr, nullptr);
-    return out;
-}
 
 // The extent of `text` drawn in `font` with DrawText's `format`, wrapped at `width` when the
 // format breaks words.

@@ -2,29 +2,14 @@
 
 #include <string_view>
 
+#include "DriverFiles.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "window/ControlIds.h"
 
 namespace win32 {
 
-namespace {
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return {};
-    std::string out(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                          nullptr, nullptr);
-    return out;
-}
-
-bool FileExists(const std::wstring& path) {
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-}  // namespace
+using e2e::FileExists;
+using e2e::Utf8;
 
 std::optional<SelfTestOptions> ParseSelfTestArguments(int argc, const wchar_t* const* argv) {
     for (int i = 1; i + 2 < argc; ++i) {
