@@ -44,13 +44,10 @@ bool ChartCheckDriver::OnTimer(UINT_PTR id) {
     }
     switch (m_step) {
         case Step::kSelectPort: {
-            if (!m_host.SelectComboItem(ids::kPort, m_options.port)) {
+            if (!e2e::SelectPort(m_host, m_options.port)) {
                 Finish(2, L"no link choice " + m_options.port);
                 break;
             }
-            HWND combo = ::GetDlgItem(m_host.Window(), ids::kPort);
-            ::SendMessageW(m_host.Window(), WM_COMMAND, MAKEWPARAM(ids::kPort, CBN_SELCHANGE),
-                           reinterpret_cast<LPARAM>(combo));
             m_step = Step::kAwaitValues;
             break;
         }

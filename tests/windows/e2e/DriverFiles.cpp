@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include "win32/Win32WindowHost.h"
+#include "window/ControlIds.h"
+
 namespace win32::e2e {
 
 bool FileExists(const std::wstring& path) {
@@ -17,6 +20,14 @@ std::string Utf8(std::wstring_view text) {
     ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
                           nullptr, nullptr);
     return out;
+}
+
+bool SelectPort(Win32WindowHost& host, const std::wstring& port) {
+    if (!host.SelectComboItem(ids::kPort, port)) return false;
+    HWND combo = ::GetDlgItem(host.Window(), ids::kPort);
+    ::SendMessageW(host.Window(), WM_COMMAND, MAKEWPARAM(ids::kPort, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(combo));
+    return true;
 }
 
 }  // namespace win32::e2e

@@ -29,21 +29,12 @@ std::optional<Options> Request(std::optional<Options> (*parse)(int, const wchar_
     return options;
 }
 
-int RunLayoutCheck(HINSTANCE instance, const wchar_t* arguments,
-                   const win32::LayoutCheckOptions& options) {
-    std::unique_ptr<win32::LayoutCheckDriver> driver;
+// Runs the program with `Driver` beside its window; the driver's exit code.
+template <typename Driver, typename Options>
+int RunWith(HINSTANCE instance, const wchar_t* arguments, const Options& options) {
+    std::unique_ptr<Driver> driver;
     win32::RunProgram(instance, arguments, [&](win32::Win32WindowHost& host) {
-        driver = std::make_unique<win32::LayoutCheckDriver>(host, options);
-        return driver.get();
-    });
-    return driver ? driver->ExitCode() : 1;
-}
-
-int RunChartCheck(HINSTANCE instance, const wchar_t* arguments,
-                  const win32::ChartCheckOptions& options) {
-    std::unique_ptr<win32::ChartCheckDriver> driver;
-    win32::RunProgram(instance, arguments, [&](win32::Win32WindowHost& host) {
-        driver = std::make_unique<win32::ChartCheckDriver>(host, options);
+        driver = std::make_unique<Driver>(host, options);
         return driver.get();
     });
     return driver ? driver->ExitCode() : 1;
@@ -53,10 +44,12 @@ int RunChartCheck(HINSTANCE instance, const wchar_t* arguments,
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR arguments, int) {
     if (auto layout = Request(&win32::ParseLayoutCheckArguments)) {
-        return RunLayoutCheck(instance, arguments != nullptr ? arguments : L"", *layout);
+        return RunWith<win32::LayoutCheckDriver>(instance, arguments != nullptr ? arguments : L"",
+                                                 *layout);
     }
     if (auto chart = Request(&win32::ParseChartCheckArguments)) {
-        return RunChartCheck(instance, arguments != nullptr ? arguments : L"", *chart);
+        return RunWith<win32::ChartCheckDriver>(instance, arguments != nullptr ? arguments : L"",
+                                                *chart);
     }
     std::optional<win32::SelfTestOptions> options = Request(&win32::ParseSelfTestArguments);
     if (!options) return 3;  // the driver needs its port and log file
