@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "ChartPainter.h"
@@ -13,6 +14,16 @@
 #include "cyclelog/SaveFile.h"
 
 namespace qthost {
+
+namespace {
+
+// The poll cycle brings a value every 100 ms, and Qt would paint the whole canvas for nearly every
+// one. The 10-minute window puts about 0.8 s in a pixel column of the default size, so the lines
+// cannot visibly move faster than about once a second: one picture a second shows all there is
+// to see, the newest values at most a second late.
+constexpr std::uint32_t kRedrawMs = 1000;
+
+}  // namespace
 
 class ChartCanvas final : public QWidget {
   public:
@@ -61,10 +72,11 @@ LiveChartWindow::LiveChartWindow(platform::IWindowHost& host, const platform::Li
     connect(picture, &QPushButton::clicked, this, [this] { SavePicture(); });
     connect(values, &QPushButton::clicked, this, [this] { SaveValues(); });
 
-    // A repaint is only queued per value; Qt draws once for all that came since.
-    m_recorder.onValue = [this] {
-        if (!m_view.pausedAtMs) m_canvas->update();
-    };
+    m_lastValues.setSingleShot(true);
+    connect(&m_lastValues, &QTimer::timeout, this, [this] {
+        if (m_stale && Seen()) Redraw();
+    });
+    m_recorder.onValue = [this] { ValueArrived(); };
     *m_feed.sink = &m_recorder;
     m_attached = true;
 }
@@ -83,6 +95,39 @@ void LiveChartWindow::closeEvent(QCloseEvent* event) {
     // Closed, the chart costs the poll cycle nothing: it keeps no values until opened again.
     Detach();
     event->accept();
+}
+
+void LiveChartWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Minimised it drew nothing: restored, it shows what came meanwhile.
+    if (event->type() == QEvent::WindowStateChange && m_stale && Seen()) Redraw();
+}
+
+void LiveChartWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_stale) Redraw();
+}
+
+void LiveChartWindow::ValueArrived() {
+    if (m_view.pausedAtMs) return;
+    m_stale = true;
+    if (!Seen()) return;
+    // Paced by the poll cycle's own clock; the timer only catches the values after the last
+    // picture once the poll cycle stops bringing more.
+    const std::uint32_t now = m_feed.clock.GetTickCount();
+    const std::uint32_t since = m_redrawnAtMs ? now - *m_redrawnAtMs : kRedrawMs;
+    if (since >= kRedrawMs) {
+        Redraw();
+    } else if (!m_lastValues.isActive()) {
+        m_lastValues.start(static_cast<int>(kRedrawMs - since));
+    }
+}
+
+void LiveChartWindow::Redraw() {
+    m_lastValues.stop();
+    m_stale = false;
+    m_redrawnAtMs = m_feed.clock.GetTickCount();
+    m_canvas->update();
 }
 
 QWidget& LiveChartWindow::Canvas() const {

@@ -3,7 +3,10 @@
 // window hands the values to no one.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
+#include <cstdint>
+#include <optional>
 
 #include "chart/Recorder.h"
 #include "chart/Scene.h"
@@ -30,9 +33,15 @@ class LiveChartWindow final : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void Detach();
+    // A new value: the picture is drawn again at most once a `kRedrawMs`.
+    void ValueArrived();
+    void Redraw();
+    bool Seen() const { return isVisible() && !isMinimized(); }
     void TogglePause(bool paused);
     void SavePicture();
     void SaveValues();
@@ -43,6 +52,9 @@ class LiveChartWindow final : public QWidget {
     chart::View m_view;
     bool m_attached = false;
     ChartCanvas* m_canvas = nullptr;
+    bool m_stale = false;  // values came since the picture was last asked for
+    std::optional<std::uint32_t> m_redrawnAtMs;
+    QTimer m_lastValues;  // draws the values that came after the last picture
 };
 
 }  // namespace qthost

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QTest>
 #include <cstdio>
 
 #include "WindowFixture.h"
@@ -18,9 +19,16 @@ class LiveChartTest : public WindowFixture {
         }
         return nullptr;
     }
+    qthost::LiveChartWindow* OpenChart() {
+        QAction* entry = MenuEntry(QStringLiteral("Live chart..."));
+        if (entry == nullptr) return nullptr;
+        entry->trigger();
+        return host->LiveChart();
+    }
     // Rounds of the service poll cycle (11 ticks each), the tank warming half a degree and the
-    // frequency rising 10 Hz a round.
-    void WarmingRounds(int rounds) {
+    // frequency rising 10 Hz a round; with `eventLoop` the window handles its events after each
+    // tick, as it does between two poll ticks in the program.
+    void WarmingRounds(int rounds, bool eventLoop = false) {
         for (int r = 0; r < rounds; ++r) {
             char tank[16];
             std::snprintf(tank, sizeof tank,
@@ -29,7 +37,10 @@ class LiveChartTest : public WindowFixture {
                           25 + 0.5 * r);
             cleaner.live.tankTemp = tank;
             cleaner.live.frequency = std::to_string(40000 + 10 * r);
-            Ticks(11);
+            for (int t = 0; t < 11; ++t) {
+                Ticks(1);
+                if (eventLoop) QCoreApplication::processEvents();
+            }
         }
     }
 };
@@ -43,10 +54,7 @@ TEST_F(LiveChartTest, OnlyTheServiceLayoutOffersIt) {
 TEST_F(LiveChartTest, PlotsWhatThePollCycleReadsWhileOpen) {
     Start(kServiceArguments);
     ConnectAndReadOut();
-    QAction* entry = MenuEntry(QStringLiteral("Live chart..."));
-    ASSERT_NE(entry, nullptr);
-    entry->trigger();
-    qthost::LiveChartWindow* chartWindow = host->LiveChart();
+    qthost::LiveChartWindow* chartWindow = OpenChart();
     ASSERT_NE(chartWindow, nullptr);
     ASSERT_TRUE(chartWindow->isVisible());
     EXPECT_NE(dlg->m_pLiveValueSink, nullptr);
@@ -98,6 +106,47 @@ TEST_F(LiveChartTest, PlotsWhatThePollCycleReadsWhileOpen) {
     EXPECT_EQ(dlg->m_pLiveValueSink, nullptr);
     WarmingRounds(2);
     EXPECT_EQ(chartWindow->Values().Rounds().size(), 40u);
+}
+
+// Counts the paints a widget receives.
+class PaintCounter final : public QObject {
+  public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(LiveChartTest, DrawsAboutOnceASecondNotOncePerValue) {
+    Start(kServiceArguments);
+    ConnectAndReadOut();
+    qthost::LiveChartWindow* chartWindow = OpenChart();
+    ASSERT_NE(chartWindow, nullptr);
+    QCoreApplication::processEvents();
+    PaintCounter counter(chartWindow->Canvas());
+
+    // 30 rounds of 10 values each over 33 s of the poll cycle: a picture a second at most (and
+    // one more for the last values), where one per value would be 300.
+    WarmingRounds(30, true);
+    EXPECT_GE(counter.paints, 20);
+    EXPECT_LE(counter.paints, 34);
+    // The newest values are drawn soon after the poll cycle stops bringing new ones.
+    const int afterRun = counter.paints;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > afterRun; }, 5000));
+
+    // Minimised, it draws nothing; shown again, it draws the values it missed.
+    chartWindow->showMinimized();
+    QCoreApplication::processEvents();
+    const int minimised = counter.paints;
+    WarmingRounds(5, true);
+    QTest::qWait(1200);
+    EXPECT_EQ(counter.paints, minimised);
+    chartWindow->showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > minimised; }, 5000));
 }
 
 }  // namespace
