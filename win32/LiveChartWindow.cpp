@@ -15,6 +15,12 @@ namespace {
 constexpr const wchar_t* kClassName = L"QuiveltaLiveChart";
 constexpr int kButtonPoints = 8;  // the size of the system's GUI font
 enum : int { kWholeSession = 1, kPause, kSavePicture, kSaveValues };
+// The poll cycle brings a value every 100 ms. The 10-minute window puts about 0.8 s in a pixel
+// column of the default size, so the lines cannot visibly move faster than about once a second:
+// one picture a second shows all there is to see, the newest values at most a second late.
+constexpr std::uint32_t kRedrawMs = 1000;
+// Draws the values that came after the last picture once the poll cycle stops bringing more.
+constexpr UINT_PTR kLastValuesTimer = 1;
 struct Button {
     const wchar_t* text;
     DWORD style;
@@ -60,13 +66,7 @@ LiveChartWindow::LiveChartWindow(HINSTANCE instance, HWND owner, platform::IWind
     LayOut(WindowDpi(m_window));
     ::SetWindowPos(m_window, nullptr, 0, 0, m_layout.window.cx, m_layout.window.cy,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    // Only the chart area is drawn again per value; the system coalesces the requests.
-    m_recorder.onValue = [this] {
-        if (m_window != nullptr && !m_view.pausedAtMs) {
-            const RECT area = ChartArea();
-            ::InvalidateRect(m_window, &area, FALSE);
-        }
-    };
+    m_recorder.onValue = [this] { ValueArrived(); };
     *m_feed.sink = &m_recorder;
     m_attached = true;
     ::ShowWindow(m_window, SW_SHOWNORMAL);
@@ -97,6 +97,30 @@ void LiveChartWindow::Detach() {
     // Once detached the slot is left alone: the controller window may be gone by then.
     if (m_attached && *m_feed.sink == &m_recorder) *m_feed.sink = nullptr;
     m_attached = false;
+}
+
+void LiveChartWindow::ValueArrived() {
+    if (m_window == nullptr || m_view.pausedAtMs) return;
+    m_stale = true;
+    // Minimised, the window is sent no paint; restored, it is drawn whole anyway.
+    if (::IsIconic(m_window)) return;
+    // Paced by the poll cycle's own clock.
+    const std::uint32_t now = m_feed.clock.GetTickCount();
+    const std::uint32_t since = m_redrawnAtMs ? now - *m_redrawnAtMs : kRedrawMs;
+    if (since >= kRedrawMs) {
+        Redraw();
+    } else {
+        // Set again per value, it stays due a second after the last picture.
+        ::SetTimer(m_window, kLastValuesTimer, kRedrawMs - since, nullptr);
+    }
+}
+
+void LiveChartWindow::Redraw() {
+    ::KillTimer(m_window, kLastValuesTimer);
+    m_stale = false;
+    m_redrawnAtMs = m_feed.clock.GetTickCount();
+    const RECT area = ChartArea();
+    ::InvalidateRect(m_window, &area, FALSE);
 }
 
 RECT LiveChartWindow::ChartArea() const {
@@ -147,6 +171,15 @@ LRESULT LiveChartWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             ::EndPaint(m_window, &paint);
             return 0;
         }
+        case WM_TIMER:
+            if (wParam == kLastValuesTimer) {
+                if (m_stale && !::IsIconic(m_window)) {
+                    Redraw();
+                } else {
+                    ::KillTimer(m_window, kLastValuesTimer);
+                }
+            }
+            return 0;
         case WM_SIZE:
             ::InvalidateRect(m_window, nullptr, FALSE);
             return 0;

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <optional>
+
 #include "chart/Recorder.h"
 #include "chart/Scene.h"
 #include "platform/LiveChart.h"
@@ -35,6 +38,9 @@ class LiveChartWindow {
     // Places the buttons and gives them their font at `dpi`.
     void LayOut(UINT dpi);
     void Detach();
+    // A new value: the chart area is drawn again at most once a second.
+    void ValueArrived();
+    void Redraw();
 
     platform::IWindowHost& m_host;
     platform::LiveChartFeed m_feed;
@@ -44,6 +50,8 @@ class LiveChartWindow {
     HWND m_window = nullptr;
     ChartWindowLayout m_layout;
     HFONT m_font = nullptr;  // the buttons' text at the window's DPI
+    bool m_stale = false;    // values came since the chart area was last invalidated
+    std::optional<std::uint32_t> m_redrawnAtMs;
 };
 
 }  // namespace win32

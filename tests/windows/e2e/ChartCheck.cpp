@@ -69,6 +69,7 @@ bool ChartCheckDriver::OnTimer(UINT_PTR id) {
             }
             if (now - m_opened < m_options.chartMs) break;
             // The last values painted before the report says where to look.
+            ::InvalidateRect(chart->Window(), nullptr, FALSE);
             ::UpdateWindow(chart->Window());
             if (!Write(m_options.reportFile + L".done", Report())) {
                 Finish(2, L"cannot write the report");
