@@ -139,7 +139,7 @@ Scene BuildScene(const History& history, const View& view, double width, double 
         TimeTicks(start, end, std::max(2, static_cast<int>(plotWidth / (kTimeTick * scale))));
     const double span = static_cast<double>(end - start);
 
-    scene.labels.push_back({{left, top / 2}, Heading(view), kInk, Align::kStart, true});
+    scene.labels.push_back({{left, top / 2}, Heading(view), kInk, Align::kStart, true, {}});
 
     std::vector<Stroke> frames, grid, values;
     for (std::size_t p = 0; p < kPanels.size(); ++p) {
@@ -151,7 +151,8 @@ Scene BuildScene(const History& history, const View& view, double width, double 
              std::string(kPanels[p].title) + " (" + std::string(kPanels[p].unit) + ")",
              kInk,
              Align::kStart,
-             true});
+             true,
+             {}});
 
         // The scale: every value of the panel's series that is shown.
         std::optional<double> low, high;
@@ -181,7 +182,8 @@ Scene BuildScene(const History& history, const View& view, double width, double 
                                     "no values yet",
                                     kFrame,
                                     Align::kMiddle,
-                                    false});
+                                    false,
+                                    {}});
             continue;
         }
         const Axis axis = ValueAxis(*low, *high, valueTicks);
@@ -189,8 +191,12 @@ Scene BuildScene(const History& history, const View& view, double width, double 
             const double y =
                 plot.Bottom() - (tick - axis.low) / (axis.high - axis.low) * plot.height;
             grid.push_back(Line({plot.x, y}, {plot.Right(), y}, kGrid, thin));
-            scene.labels.push_back(
-                {{plot.x - labelGap, y}, ValueLabel(tick, axis.step), kInk, Align::kEnd, false});
+            scene.labels.push_back({{plot.x - labelGap, y},
+                                    ValueLabel(tick, axis.step),
+                                    kInk,
+                                    Align::kEnd,
+                                    false,
+                                    {}});
         }
 
         // Each series' line, and its newest value beside the panel's right edge, the labels
@@ -210,7 +216,8 @@ Scene BuildScene(const History& history, const View& view, double width, double 
                                   std::string(info.name) + " " + ValueText(*value, kPanels[p].unit),
                                   info.colour,
                                   Align::kStart,
-                                  false});
+                                  false,
+                                  std::string(info.key)});
             }
         }
         std::sort(newest.begin(), newest.end(),
@@ -226,18 +233,31 @@ Scene BuildScene(const History& history, const View& view, double width, double 
     for (std::uint64_t t : timeTicks) {
         const double x = last.x + static_cast<double>(t - start) / span * last.width;
         scene.labels.push_back(
-            {{x, last.Bottom() + 10 * scale}, TimeLabel(t), kInk, Align::kMiddle, false});
+            {{x, last.Bottom() + 10 * scale}, TimeLabel(t), kInk, Align::kMiddle, false, {}});
     }
     scene.labels.push_back({{last.x + last.width / 2, last.Bottom() + 25 * scale},
                             "time since the chart opened (m:ss)",
                             kInk,
                             Align::kMiddle,
-                            false});
+                            false,
+                            {}});
 
     for (auto* group : {&grid, &frames, &values}) {
         for (Stroke& stroke : *group) scene.strokes.push_back(std::move(stroke));
     }
     return scene;
+}
+
+Scene SceneLayer(const Scene& scene, Layer layer) {
+    const bool values = layer == Layer::kValues;
+    Scene part{scene.width, scene.height, scene.fontPx, scene.plots, {}, {}};
+    for (const Stroke& stroke : scene.strokes) {
+        if (stroke.key.empty() != values) part.strokes.push_back(stroke);
+    }
+    for (const Label& label : scene.labels) {
+        if (label.key.empty() != values) part.labels.push_back(label);
+    }
+    return part;
 }
 
 }  // namespace chart

@@ -23,6 +23,7 @@ struct Rect {
     double x = 0, y = 0, width = 0, height = 0;
     double Right() const { return x + width; }
     double Bottom() const { return y + height; }
+    bool operator==(const Rect&) const = default;
 };
 
 struct Stroke {
@@ -30,6 +31,7 @@ struct Stroke {
     Colour colour;
     double width = 1;
     std::string key;  // the series a line of values belongs to; empty for frames and grid
+    bool operator==(const Stroke&) const = default;
 };
 
 enum class Align { kStart, kMiddle, kEnd };
@@ -41,6 +43,8 @@ struct Label {
     Colour colour;
     Align align = Align::kStart;
     bool bold = false;
+    std::string key;  // the series whose newest value it gives; empty for the other labels
+    bool operator==(const Label&) const = default;
 };
 
 struct Scene {
@@ -50,7 +54,14 @@ struct Scene {
     std::vector<Rect> plots;  // one per panel
     std::vector<Stroke> strokes;
     std::vector<Label> labels;
+    bool operator==(const Scene&) const = default;
 };
+
+// A scene's two layers: the backdrop (frames, grid, ticks, titles), which stays from one picture
+// to the next while the axes stay, and the series' lines and newest values. Drawn in this order
+// they give the scene's picture, as no line of values crosses a label.
+enum class Layer { kBackdrop, kValues };
+Scene SceneLayer(const Scene& scene, Layer layer);
 
 // What part of the history to show.
 struct View {

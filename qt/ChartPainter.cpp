@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygonF>
+#include <cmath>
 
 namespace qthost {
 
@@ -12,12 +13,10 @@ QColor ToQColor(chart::Colour c) {
     return QColor(c.r, c.g, c.b);
 }
 
-}  // namespace
-
-void PaintScene(QPainter& painter, const chart::Scene& scene) {
+// The scene's strokes, then its texts, over what the painter holds.
+void PaintOver(QPainter& painter, const chart::Scene& scene) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(QRectF(0, 0, scene.width, scene.height), Qt::white);
     for (const chart::Stroke& stroke : scene.strokes) {
         QPolygonF line;
         for (const chart::Point& p : stroke.points) line << QPointF(p.x, p.y);
@@ -43,6 +42,29 @@ void PaintScene(QPainter& painter, const chart::Scene& scene) {
         painter.drawText(QPointF(x, baseline), text);
     }
     painter.restore();
+}
+
+}  // namespace
+
+void PaintScene(QPainter& painter, const chart::Scene& scene) {
+    painter.fillRect(QRectF(0, 0, scene.width, scene.height), Qt::white);
+    PaintOver(painter, scene);
+}
+
+void LayeredScenePainter::Paint(QPainter& painter, const chart::Scene& scene, qreal pixelRatio) {
+    chart::Scene backdrop = chart::SceneLayer(scene, chart::Layer::kBackdrop);
+    if (m_pixmap.isNull() || m_pixmap.devicePixelRatio() != pixelRatio || backdrop != m_backdrop) {
+        QPixmap pixmap(static_cast<int>(std::ceil(scene.width * pixelRatio)),
+                       static_cast<int>(std::ceil(scene.height * pixelRatio)));
+        pixmap.setDevicePixelRatio(pixelRatio);
+        QPainter pixmapPainter(&pixmap);
+        PaintScene(pixmapPainter, backdrop);
+        pixmapPainter.end();
+        m_pixmap = std::move(pixmap);
+        m_backdrop = std::move(backdrop);
+    }
+    painter.drawPixmap(0, 0, m_pixmap);
+    PaintOver(painter, chart::SceneLayer(scene, chart::Layer::kValues));
 }
 
 QImage RenderScene(const chart::Scene& scene) {

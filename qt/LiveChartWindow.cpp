@@ -35,11 +35,12 @@ class ChartCanvas final : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        PaintScene(painter, m_window.CurrentScene());
+        m_painter.Paint(painter, m_window.CurrentScene(), devicePixelRatioF());
     }
 
   private:
     LiveChartWindow& m_window;
+    LayeredScenePainter m_painter;
 };
 
 LiveChartWindow::LiveChartWindow(platform::IWindowHost& host, const platform::LiveChartFeed& feed)

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <cstdio>
 
+#include "ChartPainter.h"
 #include "WindowFixture.h"
 #include "chart/Series.h"
 
@@ -75,6 +76,9 @@ TEST_F(LiveChartTest, PlotsWhatThePollCycleReadsWhileOpen) {
     EXPECT_TRUE(picture.save(QStringLiteral(QUIVELTA_SCREENSHOT_DIR "/live-chart.png")));
     const chart::Scene scene = chartWindow->CurrentScene();
     ASSERT_EQ(picture.width(), static_cast<int>(scene.width));
+    // The window paints its backdrop from a pixmap it keeps and the lines over it, the picture
+    // saved is painted whole: the two are the same picture.
+    EXPECT_EQ(picture.convertToFormat(QImage::Format_RGB32), qthost::RenderScene(scene));
     // Each series has pixels of its colour inside its panel's plot: its colour blended with the
     // white background by at least half, as a smoothed line's pixels are.
     const auto ofColour = [](const QColor& c, chart::Colour s) {
