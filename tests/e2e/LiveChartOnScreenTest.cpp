@@ -60,6 +60,8 @@ TEST_F(LiveChartOnScreen, WarmingCycle) {
     whole->click();
     QTest::qWait(kChartMs);
     ASSERT_TRUE(chartWindow->isVisible());
+    // The newest values painted, as the report gives them (the window draws once a second).
+    chartWindow->Canvas().repaint();
 
     const chart::Scene scene = chartWindow->CurrentScene();
     std::ofstream out(std::string(report) + ".part");
