@@ -79,6 +79,30 @@ TEST(Win32LiveChart, DrawsEachSeriesInItsPanelWhileOpen) {
     EXPECT_FALSE(chartWindow->IsOpen());
 }
 
+TEST(Win32LiveChart, AsksForAPictureAtMostOnceASecond) {
+    testhost::VirtualClock clock;
+    win32::Win32FileSystem files;
+    win32::Win32WindowHost host(::GetModuleHandleW(nullptr), L"QuiveltaUSB");
+    platform::ILiveValueSink* sink = nullptr;
+    host.ShowLiveChart({&sink, clock, files});
+    ASSERT_NE(sink, nullptr);
+    HWND window = host.LiveChart()->Window();
+    const std::wstring value = L"40000";
+    // Whether a value at `afterMs` from the last leaves the chart area to be drawn again.
+    const auto asksToDraw = [&](unsigned afterMs) {
+        ::ValidateRect(window, nullptr);
+        clock.Advance(afterMs);
+        sink->OnLiveValue(ids::kFrequency, &value);
+        return ::GetUpdateRect(window, nullptr, FALSE) != FALSE;
+    };
+    EXPECT_TRUE(asksToDraw(100));  // the first value
+    // The values of the next second wait for the picture after it.
+    for (int i = 0; i < 9; ++i) EXPECT_FALSE(asksToDraw(100)) << i;
+    EXPECT_TRUE(asksToDraw(100));
+    EXPECT_FALSE(asksToDraw(100));
+    ::SendMessageW(window, WM_CLOSE, 0, 0);
+}
+
 struct LayoutCase {
     UINT dpi;
     int barHeight;
