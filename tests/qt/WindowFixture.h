@@ -50,8 +50,11 @@ class WindowFixture : public ::testing::Test {
         host->FinishInitialisation();
         host->Window().show();
     }
+    // As the program ends: the link closes, then the window and the chart window it opened go
+    // while the dialog that feeds the chart is still there.
     void TearDown() override {
         if (dlg) dlg->DestroyWindow();
+        host->CloseWindow();
         host->Connect(nullptr, nullptr);
     }
 
