@@ -15,12 +15,19 @@ scripts/deps.sh clang-14 libclang-rt-14-dev cmake ninja-build
 
 seconds=${FUZZ_SECONDS:-20}
 build=build/fuzz-clang
-all_targets=$(sed -n 's/^set(QUIVELTA_FUZZ_TARGETS \(.*\))$/\1/p' fuzz/Fuzzing.cmake)
-targets=${FUZZ_TARGETS:-$all_targets}
 
 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUIVELTA_FUZZ=ON -DQUIVELTA_BUILD_TESTS=OFF -DQUIVELTA_BUILD_QT=OFF >/dev/null
 cmake --build "$build" --target fuzz_all -j "$(nproc)"
+
+# Every target the build made; a run that finds none has fuzzed nothing and fails.
+all_targets=$(find "$build/fuzz" -maxdepth 1 -type f -executable -name 'fuzz_*' -printf '%f\n' \
+    | sed 's/^fuzz_//' | sort)
+targets=${FUZZ_TARGETS:-$all_targets}
+if [ -z "$targets" ]; then
+    echo "fuzz: no fuzz target was built in $build/fuzz" >&2
+    exit 1
+fi
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
