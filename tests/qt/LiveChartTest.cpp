@@ -112,19 +112,6 @@ TEST_F(LiveChartTest, PlotsWhatThePollCycleReadsWhileOpen) {
     EXPECT_EQ(chartWindow->Values().Rounds().size(), 40u);
 }
 
-// Counts the paints a widget receives.
-class PaintCounter final : public QObject {
-  public:
-    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-    int paints = 0;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
 TEST_F(LiveChartTest, DrawsAboutOnceASecondNotOncePerValue) {
     Start(kServiceArguments);
     ConnectAndReadOut();

@@ -260,19 +260,6 @@ TEST_F(WindowTest, DisplayTextKeepsTheLinePitchOfHalfItsHeight) {
     }
 }
 
-// Counts the paints a widget receives.
-class PaintCounter : public QObject {
-  public:
-    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-    int paints = 0;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
 TEST_F(WindowTest, DisplayPaintsAtMostOncePerScreenFrameAndShowsTheLastText) {
     Start();
     auto* display = qobject_cast<QTextEdit*>(Widget(ids::kDisplay));
