@@ -451,6 +451,9 @@ TEST_P(ProcessTest, SignalsWaitForTheWriteBack) {
         EXPECT_EQ(run.Err(),
                   "quivelta: interrupted: the nine settings were written and saved to flash; "
                   "not read back\n");
+        // The flash save may still be on its way through a device server when the program
+        // has ended: wait for the frames to reach the cleaner, then check there are just ten.
+        WaitFor([&] { return TraceWrites(before).size() >= 10u; });
         const std::vector<std::string> writes = TraceWrites(before);
         ASSERT_EQ(writes.size(), 10u) << Trace();
         EXPECT_EQ(writes.back().substr(writes.back().find(' ') + 1, 2), "0b");
