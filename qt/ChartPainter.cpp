@@ -5,12 +5,35 @@
 #include <QPolygonF>
 #include <cmath>
 
+#include "chart/Areas.h"
+
 namespace qthost {
 
 namespace {
 
 QColor ToQColor(chart::Colour c) {
     return QColor(c.r, c.g, c.b);
+}
+
+void PaintLabels(QPainter& painter, const chart::Scene& scene) {
+    QFont regular = painter.font();
+    regular.setPixelSize(static_cast<int>(scene.fontPx));
+    QFont bold = regular;
+    bold.setBold(true);
+    const QFontMetricsF regularMetrics(regular), boldMetrics(bold);
+    for (const chart::Label& label : scene.labels) {
+        painter.setFont(label.bold ? bold : regular);
+        const QFontMetricsF& metrics = label.bold ? boldMetrics : regularMetrics;
+        const QString text = QString::fromStdString(label.text);
+        const double width = metrics.horizontalAdvance(text);
+        double x = label.at.x;
+        if (label.align == chart::Align::kMiddle) x -= width / 2;
+        if (label.align == chart::Align::kEnd) x -= width;
+        // Centred on the label's line: the baseline half the cap height below it.
+        const double baseline = label.at.y + (metrics.ascent() - metrics.descent()) / 2;
+        painter.setPen(ToQColor(label.colour));
+        painter.drawText(QPointF(x, baseline), text);
+    }
 }
 
 // The scene's strokes, then its texts, over what the painter holds.
@@ -25,22 +48,7 @@ void PaintOver(QPainter& painter, const chart::Scene& scene) {
         painter.setPen(pen);
         painter.drawPolyline(line);
     }
-    QFont font = painter.font();
-    font.setPixelSize(static_cast<int>(scene.fontPx));
-    for (const chart::Label& label : scene.labels) {
-        font.setBold(label.bold);
-        painter.setFont(font);
-        const QFontMetricsF metrics(font);
-        const QString text = QString::fromStdString(label.text);
-        const double width = metrics.horizontalAdvance(text);
-        double x = label.at.x;
-        if (label.align == chart::Align::kMiddle) x -= width / 2;
-        if (label.align == chart::Align::kEnd) x -= width;
-        // Centred on the label's line: the baseline half the cap height below it.
-        const double baseline = label.at.y + (metrics.ascent() - metrics.descent()) / 2;
-        painter.setPen(ToQColor(label.colour));
-        painter.drawText(QPointF(x, baseline), text);
-    }
+    if (!scene.labels.empty()) PaintLabels(painter, scene);
     painter.restore();
 }
 
@@ -51,20 +59,47 @@ void PaintScene(QPainter& painter, const chart::Scene& scene) {
     PaintOver(painter, scene);
 }
 
-void LayeredScenePainter::Paint(QPainter& painter, const chart::Scene& scene, qreal pixelRatio) {
+namespace {
+
+QPixmap Blank(const chart::Scene& scene, qreal pixelRatio) {
+    QPixmap pixmap(static_cast<int>(std::ceil(scene.width * pixelRatio)),
+                   static_cast<int>(std::ceil(scene.height * pixelRatio)));
+    pixmap.setDevicePixelRatio(pixelRatio);
+    return pixmap;
+}
+
+}  // namespace
+
+QRegion ChartPicture::Show(const chart::Scene& scene, qreal pixelRatio) {
     chart::Scene backdrop = chart::SceneLayer(scene, chart::Layer::kBackdrop);
-    if (m_pixmap.isNull() || m_pixmap.devicePixelRatio() != pixelRatio || backdrop != m_backdrop) {
-        QPixmap pixmap(static_cast<int>(std::ceil(scene.width * pixelRatio)),
-                       static_cast<int>(std::ceil(scene.height * pixelRatio)));
-        pixmap.setDevicePixelRatio(pixelRatio);
-        QPainter pixmapPainter(&pixmap);
-        PaintScene(pixmapPainter, backdrop);
-        pixmapPainter.end();
-        m_pixmap = std::move(pixmap);
+    chart::Scene values = chart::SceneLayer(scene, chart::Layer::kValues);
+    const bool whole =
+        m_picture.isNull() || m_picture.devicePixelRatio() != pixelRatio || backdrop != m_backdrop;
+    if (whole) {
+        m_backdropPixmap = Blank(scene, pixelRatio);
+        QPainter backdropPainter(&m_backdropPixmap);
+        PaintScene(backdropPainter, backdrop);
+        backdropPainter.end();
+        m_picture = Blank(scene, pixelRatio);
         m_backdrop = std::move(backdrop);
     }
-    painter.drawPixmap(0, 0, m_pixmap);
-    PaintOver(painter, chart::SceneLayer(scene, chart::Layer::kValues));
+    const std::vector<chart::Rect> areas =
+        whole ? std::vector<chart::Rect>{{0, 0, scene.width, scene.height}}
+              : chart::ChangedAreas(m_values, values);
+    QRegion changed;
+    QPainter painter(&m_picture);
+    for (const chart::Rect& area : areas) {
+        const QRect rect(static_cast<int>(area.x), static_cast<int>(area.y),
+                         static_cast<int>(area.width), static_cast<int>(area.height));
+        painter.setClipRect(rect);
+        painter.drawPixmap(rect, m_backdropPixmap,
+                           QRectF(area.x * pixelRatio, area.y * pixelRatio, area.width * pixelRatio,
+                                  area.height * pixelRatio));
+        PaintOver(painter, chart::Within(values, area));
+        changed += rect;
+    }
+    m_values = std::move(values);
+    return changed;
 }
 
 QImage RenderScene(const chart::Scene& scene) {

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QRegion>
 
 #include "chart/Scene.h"
 
@@ -15,17 +16,22 @@ void PaintScene(QPainter& painter, const chart::Scene& scene);
 // The scene as a picture of its own size, for "Save picture".
 QImage RenderScene(const chart::Scene& scene);
 
-// Paints a window's scenes one after another. Most of a picture's cost is the backdrop's
+// A window's picture of its scenes, kept whole. Most of a picture's cost is the backdrop's
 // smoothed frames, grid lines and texts, the same from one picture to the next while the axes
-// stay: it is kept in a pixmap, painted again only when it changes, and only the series' lines
-// and newest values are painted over it each time.
-class LayeredScenePainter {
+// stay: it is kept in a pixmap and painted again only when it changes. Of the series' lines and
+// newest values only what changed since the last scene is painted again, over that part of the
+// backdrop, so the window has only those areas to show.
+class ChartPicture {
   public:
-    void Paint(QPainter& painter, const chart::Scene& scene, qreal pixelRatio);
+    // Brings the picture to `scene`; returns the areas that changed, in the scene's pixels.
+    QRegion Show(const chart::Scene& scene, qreal pixelRatio);
+    const QPixmap& Picture() const { return m_picture; }
 
   private:
-    chart::Scene m_backdrop;  // the backdrop in m_pixmap
-    QPixmap m_pixmap;
+    chart::Scene m_backdrop;  // the backdrop in m_backdropPixmap
+    chart::Scene m_values;    // the lines and newest values in m_picture
+    QPixmap m_backdropPixmap;
+    QPixmap m_picture;
 };
 
 }  // namespace qthost

@@ -32,15 +32,31 @@ class ChartCanvas final : public QWidget {
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
+    // Brings the picture to the window's scene and shows the parts that changed.
+    void Refresh() {
+        const QRegion changed = m_picture.Show(m_window.CurrentScene(), devicePixelRatioF());
+        if (!changed.isEmpty()) update(changed);
+    }
+
   protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
+        const qreal ratio = devicePixelRatioF();
+        const QPixmap& picture = m_picture.Picture();
+        if (picture.isNull() || picture.devicePixelRatio() != ratio ||
+            picture.deviceIndependentSize() != QSizeF(size())) {
+            m_picture.Show(m_window.CurrentScene(), ratio);  // a new size: drawn whole
+        }
         QPainter painter(this);
-        m_painter.Paint(painter, m_window.CurrentScene(), devicePixelRatioF());
+        for (const QRect& rect : event->region()) {
+            painter.drawPixmap(rect.topLeft(), picture,
+                               QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio,
+                                      rect.height() * ratio));
+        }
     }
 
   private:
     LiveChartWindow& m_window;
-    LayeredScenePainter m_painter;
+    ChartPicture m_picture;
 };
 
 LiveChartWindow::LiveChartWindow(platform::IWindowHost& host, const platform::LiveChartFeed& feed)
@@ -67,7 +83,7 @@ LiveChartWindow::LiveChartWindow(platform::IWindowHost& host, const platform::Li
 
     connect(whole, &QCheckBox::toggled, this, [this](bool on) {
         m_view.wholeSession = on;
-        m_canvas->update();
+        m_canvas->Refresh();
     });
     connect(pause, &QCheckBox::toggled, this, [this](bool on) { TogglePause(on); });
     connect(picture, &QPushButton::clicked, this, [this] { SavePicture(); });
@@ -128,7 +144,7 @@ void LiveChartWindow::Redraw() {
     m_lastValues.stop();
     m_stale = false;
     m_redrawnAtMs = m_feed.clock.GetTickCount();
-    m_canvas->update();
+    m_canvas->Refresh();
 }
 
 QWidget& LiveChartWindow::Canvas() const {
@@ -145,7 +161,7 @@ void LiveChartWindow::TogglePause(bool paused) {
     } else {
         m_view.pausedAtMs.reset();
     }
-    m_canvas->update();
+    m_canvas->Refresh();
 }
 
 void LiveChartWindow::SavePicture() {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "chart/Areas.h"
 #include "chart/History.h"
 #include "chart/LiveText.h"
 #include "chart/Scene.h"
@@ -289,6 +290,87 @@ namespace {
 
 // The simulator's warming cycle, read through the chart's parse: the tank from 25 to 60 C and
 // the frequency from 40000 to 41000 Hz, held at the end.
+// Changed areas, worked by hand: a line of width 2 reaches 3 px past its points; a newest value's
+// line of text runs from 3 px (a quarter of the 12 px font) before its anchor to the right edge,
+// 12 px above and below it.
+TEST(ChartAreas, OnlyWhatChangedIsPaintedAgain) {
+    const chart::Colour red{200, 0, 0}, blue{0, 0, 200};
+    const auto line = [](std::vector<Point> points, chart::Colour colour) {
+        return chart::Stroke{std::move(points), colour, 2, "s"};
+    };
+    const auto newest = [](double y, const std::string& text) {
+        return chart::Label{{510, y}, text, {0, 0, 0}, chart::Align::kStart, false, "s"};
+    };
+    const auto scene = [](std::vector<chart::Stroke> strokes, std::vector<chart::Label> labels) {
+        return chart::Scene{600, 400, 12, {}, std::move(strokes), std::move(labels)};
+    };
+    const chart::Scene base =
+        scene({line({{10, 10}, {20, 20}, {30, 15}}, red), line({{10, 300}, {30, 300}}, blue)},
+              {newest(100, "tank 40.00 C")});
+    const struct {
+        const char* what;
+        chart::Scene after;
+        std::vector<chart::Rect> expected;
+    } cases[] = {
+        {"nothing changed", base, {}},
+        // From the last common point (30,15) on: the old end grown by 3, and the new segment.
+        {"a line grows by a point",
+         scene({line({{10, 10}, {20, 20}, {30, 15}, {40, 25}}, red), base.strokes[1]}, base.labels),
+         {{27, 12, 16, 16}}},
+        // The last point moved (its pixel column took a new lowest): the segment into it, the
+        // join at (20,20) and both positions of the point.
+        {"a line's last point moves",
+         scene({line({{10, 10}, {20, 20}, {30, 18}}, red), base.strokes[1]}, base.labels),
+         {{17, 12, 16, 11}}},
+        {"a newest value's text changes",
+         scene(base.strokes, {newest(100, "tank 40.50 C")}),
+         {{507, 88, 93, 24}}},
+        // Moved down by 30 px: its old and new lines of text, apart, stay two areas.
+        {"a newest value moves",
+         scene(base.strokes, {newest(130, "tank 40.00 C")}),
+         {{507, 88, 93, 24}, {507, 118, 93, 24}}},
+        // A run after a gap: all of the new line; a fractional point grown to whole pixels.
+        {"a line is added",
+         scene({base.strokes[0], base.strokes[1], line({{50.5, 200.25}, {60, 210}}, red)},
+               base.labels),
+         {{47, 197, 16, 16}}},
+        // Near the picture's corner: kept inside the picture.
+        {"a line at the edge",
+         scene({line({{1, 1}, {20, 20}, {30, 15}}, red), base.strokes[1]}, base.labels),
+         {{0, 0, 33, 23}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(chart::ChangedAreas(base, c.after), c.expected) << c.what;
+    }
+}
+
+TEST(ChartAreas, WithinKeepsWhatReachesTheArea) {
+    std::vector<Point> points;
+    for (int i = 0; i < 10; ++i) points.push_back({10.0 * i, 50});
+    const chart::Scene layer{
+        600,
+        400,
+        12,
+        {},
+        {{points, {200, 0, 0}, 2, "near"}, {{{0, 300}, {90, 300}}, {0, 0, 200}, 2, "far below"}},
+        {{{510, 50}, "near", {}, chart::Align::kStart, false, "near"},
+         {{510, 200}, "far", {}, chart::Align::kStart, false, "far"}}};
+    // x 42 to 48 reached from 39 to 51: the segments 30-40, 40-50 and 50-60.
+    const chart::Scene part = chart::Within(layer, {42, 45, 6, 10});
+    ASSERT_EQ(part.strokes.size(), 1u);
+    EXPECT_EQ(part.strokes[0].points, (std::vector<Point>{{30, 50}, {40, 50}, {50, 50}, {60, 50}}));
+    EXPECT_TRUE(part.labels.empty());
+    // The strip of the newest values: no line reaches it; the label on its line of text does.
+    const chart::Scene strip = chart::Within(layer, {500, 40, 100, 20});
+    EXPECT_TRUE(strip.strokes.empty());
+    ASSERT_EQ(strip.labels.size(), 1u);
+    EXPECT_EQ(strip.labels[0].text, "near");
+    // The whole picture keeps everything.
+    const chart::Scene whole = chart::Within(layer, {0, 0, 600, 400});
+    EXPECT_EQ(whole.strokes, layer.strokes);
+    EXPECT_EQ(whole.labels, layer.labels);
+}
+
 TEST(SimWarmingCycle, WarmsTheTankAndSweepsTheFrequency) {
     const struct {
         double fraction;

@@ -140,4 +140,38 @@ TEST_F(LiveChartTest, DrawsAboutOnceASecondNotOncePerValue) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > minimised; }, 5000));
 }
 
+// Each picture paints again only the newest pixels of the lines and the values that changed, and
+// the picture so built is the one drawn whole.
+TEST_F(LiveChartTest, PaintsOnlyWhatChangedAndShowsThePictureWhole) {
+    Start(kServiceArguments);
+    ConnectAndReadOut();
+    qthost::LiveChartWindow* chartWindow = OpenChart();
+    ASSERT_NE(chartWindow, nullptr);
+    chartWindow->resize(900, 700);
+    WarmingRounds(3, true);  // the first values set the axes
+
+    // Values that stay: after the picture of the last warming values, the lines grow at their
+    // right ends and nothing else changes.
+    const auto steadyRounds = [&](int rounds) {
+        for (int t = 0; t < rounds * 11; ++t) {
+            Ticks(1);
+            QCoreApplication::processEvents();
+        }
+    };
+    steadyRounds(2);
+    PaintCounter counter(chartWindow->Canvas());
+    steadyRounds(20);
+    EXPECT_GE(counter.paints, 15);
+    const QSize size = chartWindow->Canvas().size();
+    EXPECT_LT(counter.largest, static_cast<long long>(size.width()) * size.height() / 50);
+
+    // Warming, the texts and now and then the axes change; the last values are drawn a second
+    // after they came.
+    WarmingRounds(20, true);
+    QTest::qWait(1500);
+    const QImage picture = chartWindow->Canvas().grab().toImage();
+    EXPECT_EQ(picture.convertToFormat(QImage::Format_RGB32),
+              qthost::RenderScene(chartWindow->CurrentScene()));
+}
+
 }  // namespace

@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,15 +34,22 @@ struct SeenBox {
     QMessageBox::StandardButtons buttons;
 };
 
-// Counts the paints a widget receives.
+// Counts the paints a widget receives, and the pixels of the largest one.
 class PaintCounter final : public QObject {
   public:
     explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
     int paints = 0;
+    long long largest = 0;
 
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
+        if (event->type() != QEvent::Paint) return false;
+        ++paints;
+        long long pixels = 0;
+        for (const QRect& rect : static_cast<QPaintEvent*>(event)->region()) {
+            pixels += static_cast<long long>(rect.width()) * rect.height();
+        }
+        largest = std::max(largest, pixels);
         return false;
     }
 };
