@@ -104,17 +104,23 @@ std::vector<Rect> ChangedAreas(const Scene& before, const Scene& after) {
     return kept;
 }
 
-Scene Within(const Scene& layer, const Rect& area) {
-    Scene part{layer.width, layer.height, layer.fontPx, layer.plots, {}, {}};
-    for (const Stroke& stroke : layer.strokes) {
+Scene Within(const Scene& scene, const Rect& area) {
+    Scene part{scene.width, scene.height, scene.fontPx, scene.plots, {}, {}};
+    const auto byX = [](const Point& p, double x) { return p.x < x; };
+    for (const Stroke& stroke : scene.strokes) {
         const std::vector<Point>& points = stroke.points;
+        if (stroke.key.empty() || points.size() < 2) continue;
         const double reach = Reach(stroke);
-        // Segment i runs from point i to point i + 1; x never falls along a line.
-        std::size_t first = 0;
-        while (first + 1 < points.size() && points[first + 1].x < area.x - reach) ++first;
-        std::size_t last = first;
-        while (last + 1 < points.size() && points[last].x <= area.Right() + reach) ++last;
-        if (last == first) continue;  // no segment reaches the area
+        // Segment i runs from point i to point i + 1: from the last one ending before the area's
+        // reach to the first one starting past it.
+        const auto end = std::lower_bound(points.begin() + 1, points.end(), area.x - reach, byX);
+        const std::size_t first = static_cast<std::size_t>(end - points.begin()) - 1;
+        const auto past = std::upper_bound(points.begin() + static_cast<std::ptrdiff_t>(first),
+                                           points.end(), area.Right() + reach,
+                                           [](double x, const Point& p) { return x < p.x; });
+        const std::size_t last =
+            std::min(static_cast<std::size_t>(past - points.begin()), points.size() - 1);
+        if (last <= first) continue;  // no segment reaches the area
         // Cut where the line is farther from the area than its reach: the ends of the piece and
         // the joins left out lie outside it.
         Stroke piece{{points.begin() + static_cast<std::ptrdiff_t>(first),
@@ -124,8 +130,8 @@ Scene Within(const Scene& layer, const Rect& area) {
                      stroke.key};
         if (Overlap(Bounds(piece, 0), area)) part.strokes.push_back(std::move(piece));
     }
-    for (const Label& label : layer.labels) {
-        if (Overlap(Bounds(label, layer), area)) part.labels.push_back(label);
+    for (const Label& label : scene.labels) {
+        if (!label.key.empty() && Overlap(Bounds(label, scene), area)) part.labels.push_back(label);
     }
     return part;
 }

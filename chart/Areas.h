@@ -9,15 +9,16 @@
 
 namespace chart {
 
-// Where two values layers of one size and one backdrop differ: of a line the segments from its
-// first changed point on, of a label its line of text from where it starts to the picture's edge
-// it runs to. In the scene's pixels, each grown to whole pixels and kept inside the picture,
+// Where two scenes of one size and one backdrop differ: of a line the segments from its first
+// changed point on, of a label its line of text from where it starts to the picture's edge it
+// runs to. In the scene's pixels, each grown to whole pixels and kept inside the picture,
 // overlapping ones merged into one.
 std::vector<Rect> ChangedAreas(const Scene& before, const Scene& after);
 
-// What of a values layer can reach into `area`: of each line the segments whose pixels can reach
-// it, so it comes out as in the whole line; the labels whose line of text crosses it. Lines of
-// values advance in time, so their x never falls.
-Scene Within(const Scene& layer, const Rect& area);
+// What of a scene's values layer (the lines of values and the newest values) can reach into
+// `area`: of each line the segments whose pixels can reach it, so it comes out as in the whole
+// line; the labels whose line of text crosses it. Lines of values advance in time, so their x
+// never falls.
+Scene Within(const Scene& scene, const Rect& area);
 
 }  // namespace chart

@@ -260,4 +260,29 @@ Scene SceneLayer(const Scene& scene, Layer layer) {
     return part;
 }
 
+namespace {
+
+// The items of one layer of `a` and `b`, in order, are equal.
+template <typename Item>
+bool SameItems(const std::vector<Item>& a, const std::vector<Item>& b, bool values) {
+    auto i = a.begin(), j = b.begin();
+    for (;;) {
+        while (i != a.end() && i->key.empty() == values) ++i;
+        while (j != b.end() && j->key.empty() == values) ++j;
+        if (i == a.end() || j == b.end()) return i == a.end() && j == b.end();
+        if (!(*i == *j)) return false;
+        ++i;
+        ++j;
+    }
+}
+
+}  // namespace
+
+bool SameLayer(const Scene& a, const Scene& b, Layer layer) {
+    const bool values = layer == Layer::kValues;
+    return a.width == b.width && a.height == b.height && a.fontPx == b.fontPx &&
+           a.plots == b.plots && SameItems(a.strokes, b.strokes, values) &&
+           SameItems(a.labels, b.labels, values);
+}
+
 }  // namespace chart

@@ -62,6 +62,8 @@ struct Scene {
 // they give the scene's picture, as no line of values crosses a label.
 enum class Layer { kBackdrop, kValues };
 Scene SceneLayer(const Scene& scene, Layer layer);
+// Whether two scenes of one size have the same layer, without copying either.
+bool SameLayer(const Scene& a, const Scene& b, Layer layer);
 
 // What part of the history to show.
 struct View {

@@ -70,35 +70,32 @@ QPixmap Blank(const chart::Scene& scene, qreal pixelRatio) {
 
 }  // namespace
 
-QRegion ChartPicture::Show(const chart::Scene& scene, qreal pixelRatio) {
-    chart::Scene backdrop = chart::SceneLayer(scene, chart::Layer::kBackdrop);
-    chart::Scene values = chart::SceneLayer(scene, chart::Layer::kValues);
-    const bool whole =
-        m_picture.isNull() || m_picture.devicePixelRatio() != pixelRatio || backdrop != m_backdrop;
+QRegion ChartPicture::Show(chart::Scene scene, qreal pixelRatio) {
+    const bool whole = m_picture.isNull() || m_picture.devicePixelRatio() != pixelRatio ||
+                       !chart::SameLayer(scene, m_scene, chart::Layer::kBackdrop);
     if (whole) {
-        m_backdropPixmap = Blank(scene, pixelRatio);
-        QPainter backdropPainter(&m_backdropPixmap);
-        PaintScene(backdropPainter, backdrop);
+        m_backdrop = Blank(scene, pixelRatio);
+        QPainter backdropPainter(&m_backdrop);
+        PaintScene(backdropPainter, chart::SceneLayer(scene, chart::Layer::kBackdrop));
         backdropPainter.end();
         m_picture = Blank(scene, pixelRatio);
-        m_backdrop = std::move(backdrop);
     }
     const std::vector<chart::Rect> areas =
         whole ? std::vector<chart::Rect>{{0, 0, scene.width, scene.height}}
-              : chart::ChangedAreas(m_values, values);
+              : chart::ChangedAreas(m_scene, scene);
     QRegion changed;
     QPainter painter(&m_picture);
     for (const chart::Rect& area : areas) {
         const QRect rect(static_cast<int>(area.x), static_cast<int>(area.y),
                          static_cast<int>(area.width), static_cast<int>(area.height));
         painter.setClipRect(rect);
-        painter.drawPixmap(rect, m_backdropPixmap,
+        painter.drawPixmap(rect, m_backdrop,
                            QRectF(area.x * pixelRatio, area.y * pixelRatio, area.width * pixelRatio,
                                   area.height * pixelRatio));
-        PaintOver(painter, chart::Within(values, area));
+        PaintOver(painter, chart::Within(scene, area));
         changed += rect;
     }
-    m_values = std::move(values);
+    m_scene = std::move(scene);
     return changed;
 }
 

@@ -24,13 +24,12 @@ QImage RenderScene(const chart::Scene& scene);
 class ChartPicture {
   public:
     // Brings the picture to `scene`; returns the areas that changed, in the scene's pixels.
-    QRegion Show(const chart::Scene& scene, qreal pixelRatio);
+    QRegion Show(chart::Scene scene, qreal pixelRatio);
     const QPixmap& Picture() const { return m_picture; }
 
   private:
-    chart::Scene m_backdrop;  // the backdrop in m_backdropPixmap
-    chart::Scene m_values;    // the lines and newest values in m_picture
-    QPixmap m_backdropPixmap;
+    chart::Scene m_scene;  // the scene in m_picture
+    QPixmap m_backdrop;    // the scene's backdrop alone
     QPixmap m_picture;
 };
 

@@ -290,6 +290,41 @@ namespace {
 
 // The simulator's warming cycle, read through the chart's parse: the tank from 25 to 60 C and
 // the frequency from 40000 to 41000 Hz, held at the end.
+TEST(ChartScene, LayersAreComparedApart) {
+    const chart::Scene base{600,
+                            400,
+                            12,
+                            {},
+                            {{{{0, 50}, {600, 50}}, {224, 224, 224}, 1, ""},
+                             {{{0, 60}, {10, 70}}, {200, 0, 0}, 2, "tank"}},
+                            {{{300, 10}, "title", {}, chart::Align::kMiddle, true, ""},
+                             {{510, 70}, "tank 40.00 C", {}, chart::Align::kStart, false, "tank"}}};
+    chart::Scene line = base, value = base, grid = base, title = base, size = base;
+    line.strokes[1].points.push_back({20, 65});
+    value.labels[1].text = "tank 40.50 C";
+    grid.strokes[0].points[1].x = 500;
+    title.labels[0].bold = false;
+    size.width = 601;
+    const struct {
+        const char* what;
+        const chart::Scene& other;
+        bool sameBackdrop, sameValues;
+    } cases[] = {{"the same", base, true, true},          {"a line grew", line, true, false},
+                 {"a value changed", value, true, false}, {"a grid line moved", grid, false, true},
+                 {"a title changed", title, false, true}, {"another size", size, false, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(chart::SameLayer(base, c.other, chart::Layer::kBackdrop), c.sameBackdrop)
+            << c.what;
+        EXPECT_EQ(chart::SameLayer(base, c.other, chart::Layer::kValues), c.sameValues) << c.what;
+        // The same answers as comparing copies of the layers.
+        for (chart::Layer layer : {chart::Layer::kBackdrop, chart::Layer::kValues}) {
+            EXPECT_EQ(chart::SameLayer(base, c.other, layer),
+                      chart::SceneLayer(base, layer) == chart::SceneLayer(c.other, layer))
+                << c.what;
+        }
+    }
+}
+
 // Changed areas, worked by hand: a line of width 2 reaches 3 px past its points; a newest value's
 // line of text runs from 3 px (a quarter of the 12 px font) before its anchor to the right edge,
 // 12 px above and below it.
@@ -347,14 +382,17 @@ TEST(ChartAreas, OnlyWhatChangedIsPaintedAgain) {
 TEST(ChartAreas, WithinKeepsWhatReachesTheArea) {
     std::vector<Point> points;
     for (int i = 0; i < 10; ++i) points.push_back({10.0 * i, 50});
-    const chart::Scene layer{
-        600,
-        400,
-        12,
-        {},
-        {{points, {200, 0, 0}, 2, "near"}, {{{0, 300}, {90, 300}}, {0, 0, 200}, 2, "far below"}},
-        {{{510, 50}, "near", {}, chart::Align::kStart, false, "near"},
-         {{510, 200}, "far", {}, chart::Align::kStart, false, "far"}}};
+    // A grid line and a title of the backdrop, which the window keeps apart, cross everything.
+    const chart::Scene layer{600,
+                             400,
+                             12,
+                             {},
+                             {{{{0, 50}, {600, 50}}, {224, 224, 224}, 1, ""},
+                              {points, {200, 0, 0}, 2, "near"},
+                              {{{0, 300}, {90, 300}}, {0, 0, 200}, 2, "far below"}},
+                             {{{300, 50}, "title", {}, chart::Align::kMiddle, false, ""},
+                              {{510, 50}, "near", {}, chart::Align::kStart, false, "near"},
+                              {{510, 200}, "far", {}, chart::Align::kStart, false, "far"}}};
     // x 42 to 48 reached from 39 to 51: the segments 30-40, 40-50 and 50-60.
     const chart::Scene part = chart::Within(layer, {42, 45, 6, 10});
     ASSERT_EQ(part.strokes.size(), 1u);
@@ -365,10 +403,10 @@ TEST(ChartAreas, WithinKeepsWhatReachesTheArea) {
     EXPECT_TRUE(strip.strokes.empty());
     ASSERT_EQ(strip.labels.size(), 1u);
     EXPECT_EQ(strip.labels[0].text, "near");
-    // The whole picture keeps everything.
+    // The whole picture keeps every line and newest value.
     const chart::Scene whole = chart::Within(layer, {0, 0, 600, 400});
-    EXPECT_EQ(whole.strokes, layer.strokes);
-    EXPECT_EQ(whole.labels, layer.labels);
+    EXPECT_EQ(whole.strokes, (std::vector<chart::Stroke>{layer.strokes[1], layer.strokes[2]}));
+    EXPECT_EQ(whole.labels, (std::vector<chart::Label>{layer.labels[1], layer.labels[2]}));
 }
 
 TEST(SimWarmingCycle, WarmsTheTankAndSweepsTheFrequency) {
