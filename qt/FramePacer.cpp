@@ -39,6 +39,7 @@ bool FramePacer::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     m_sincePaint.start();
+    if (beforePaint) beforePaint();
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <functional>
 
 class QWidget;
 
@@ -16,6 +17,10 @@ class FramePacer final : public QObject {
   public:
     // Paces the paints of `window`, a top-level widget.
     explicit FramePacer(QWidget& window);
+
+    // Runs before each paint the pacer lets through: what a frame must show and is cheaper done
+    // once a frame than at every change.
+    std::function<void()> beforePaint;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

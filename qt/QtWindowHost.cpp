@@ -23,6 +23,7 @@
 
 #include "AboutBox.h"
 #include "Artwork.h"
+#include "BeforePaint.h"
 #include "FramePacer.h"
 #include "MessageBoxes.h"
 #include "SaveDialog.h"
@@ -96,7 +97,8 @@ QtWindowHost::QtWindowHost(std::unique_ptr<ITimerDriver> timers)
     QObject::connect(m_window->WindowMenu().addAction(QStringLiteral("&Close")),
                      &QAction::triggered, [this] { SendSysCommand(kScClose); });
     WireControls();
-    new FramePacer(*m_window);  // owned by the window
+    auto* pacer = new FramePacer(*m_window);  // owned by the window
+    pacer->beforePaint = [this] { ApplyTexts(); };
 }
 
 QtWindowHost::~QtWindowHost() {
@@ -118,6 +120,11 @@ void QtWindowHost::WireControls() {
             (kind == ControlKind::kEdit &&
              (entry.control->styles & resources::style::kMultiLine) != 0)) {
             m_multiLineText[id];
+        }
+        if (auto* rich = qobject_cast<QTextEdit*>(entry.widget)) {
+            // Paints that do not wait for the window's frame (a repaint at once, a picture taken
+            // of the widget) show the box's text too.
+            new BeforePaint(*rich->viewport(), [this, id] { ApplyText(id); });
         }
         if (auto* button = qobject_cast<QAbstractButton*>(entry.widget)) {
             m_captions[id] = std::wstring(entry.control->caption);
@@ -211,13 +218,10 @@ void QtWindowHost::SetText(int id, const std::wstring& text) {
         current = text;
         m_pendingAppends.erase(id);
         if (auto* rich = qobject_cast<QTextEdit*>(widget)) {
-            // Replaced within the document, whose blocks keep the display's line height; a
-            // display keeps no undo steps.
-            rich->document()->setUndoRedoEnabled(false);
-            QTextCursor all(rich->document());
-            all.select(QTextCursor::Document);
-            all.insertText(WidgetText(text));
-            rich->setTextCursor(QTextCursor(rich->document()));
+            // A display may change many times a frame (a download's "Fetching N" per record):
+            // its document takes the text when the display next paints, laid out once a frame.
+            m_pendingTexts.insert(id);
+            rich->viewport()->update();
         }
         if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
             plain->setPlainText(WidgetText(text));
@@ -291,6 +295,7 @@ void QtWindowHost::SetSelection(int id, int start, int end) {
     }
     QTextDocument* document = DocumentOf(widget);
     if (document == nullptr) return;
+    ApplyText(id);
     FlushAppends(id);
     const std::wstring& text = m_multiLineText[id];
     const bool lineEndIsOne = IsRichEdit(id);
@@ -310,6 +315,10 @@ void QtWindowHost::AppendAtEnd(int id, const std::wstring& text) {
     }
     if (DocumentOf(widget) == nullptr) return;
     m_multiLineText[id] += text;
+    if (m_pendingTexts.count(id) != 0) {
+        widget->update();  // the text the widget takes holds the append
+        return;
+    }
     m_pendingAppends[id] += text;
     if (!m_flushQueued) {
         m_flushQueued = true;
@@ -321,6 +330,24 @@ void QtWindowHost::AppendAtEnd(int id, const std::wstring& text) {
             },
             Qt::QueuedConnection);
     }
+}
+
+void QtWindowHost::ApplyText(int id) {
+    if (m_pendingTexts.erase(id) == 0) return;
+    auto* rich = qobject_cast<QTextEdit*>(Widget(id));
+    if (rich == nullptr) return;
+    // Replaced within the document, whose blocks keep the display's line height; a display keeps
+    // no undo steps.
+    rich->document()->setUndoRedoEnabled(false);
+    QTextCursor all(rich->document());
+    all.select(QTextCursor::Document);
+    all.insertText(WidgetText(m_multiLineText[id]));
+    rich->setTextCursor(QTextCursor(rich->document()));
+}
+
+void QtWindowHost::ApplyTexts() {
+    const std::set<int> pending = m_pendingTexts;
+    for (int id : pending) ApplyText(id);
 }
 
 void QtWindowHost::FlushAppends(int id) {
@@ -340,6 +367,7 @@ void QtWindowHost::FlushAppends(int id) {
 }
 
 void QtWindowHost::PutCaretAtStart(int id) {
+    ApplyText(id);
     m_caretToStart.erase(id);
     QWidget* widget = Widget(id);
     if (QTextDocument* document = DocumentOf(widget)) SetCursorOf(widget, QTextCursor(document));
@@ -362,6 +390,7 @@ void QtWindowHost::FlushAppends() {
 }
 
 void QtWindowHost::ApplyLineHeight(int id) {
+    ApplyText(id);
     auto it = m_lineHeights.find(id);
     QTextDocument* document = DocumentOf(Widget(id));
     if (it == m_lineHeights.end() || document == nullptr) return;

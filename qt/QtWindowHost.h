@@ -106,6 +106,9 @@ class QtWindowHost final : public platform::IWindowHost {
     bool IsMultiLine(int id) const;
     void ApplyLineHeight(int id);
     bool IsRichEdit(int id) const;
+    // Puts a display's text, held until its paint, into its widget; or that of every display.
+    void ApplyText(int id);
+    void ApplyTexts();
     // Puts the text appended to one box into its widget; or that of every box the window
     // shows.
     void FlushAppends(int id);
@@ -129,6 +132,8 @@ class QtWindowHost final : public platform::IWindowHost {
     // once per append, and a box outside the window not until the window shows it.
     std::map<int, std::wstring> m_pendingAppends;
     bool m_flushQueued = false;
+    // Displays whose widget does not hold their text yet: it goes in when they paint.
+    std::set<int> m_pendingTexts;
     // Boxes set again to the text they hold while appends were pending: once the appends are
     // in, the caret goes to the start, where a new text leaves it.
     std::set<int> m_caretToStart;

@@ -9,7 +9,6 @@
 
 #include <QLineEdit>
 #include <QTest>
-#include <QTextEdit>
 #include <functional>
 
 #include "LinkedWindowTest.h"
@@ -41,17 +40,6 @@ class EndToEndTest : public LinkedWindowTest, public ::testing::WithParamInterfa
     void Start(const std::vector<std::string>& simExtra) {
         ASSERT_TRUE(StartSimulator(simExtra));
         StartWindow();
-        QObject::connect(qobject_cast<QTextEdit*>(host->Widget(ids::kDisplay)),
-                         &QTextEdit::textChanged, [this] { WatchDisplay(); });
-    }
-
-    // Lets a test act the moment the display shows a text.
-    void WatchDisplay() {
-        if (onDisplay && DisplayText().startsWith(onDisplayText)) {
-            auto act = std::move(onDisplay);
-            onDisplay = nullptr;
-            act();
-        }
     }
 
     // The start-up sequence has read the cleaner out and the poll cycle mirrors its display.
@@ -60,9 +48,6 @@ class EndToEndTest : public LinkedWindowTest, public ::testing::WithParamInterfa
             return Text(ids::kEsn) == QLatin1String(kEsn) && DisplayText().startsWith("Ready");
         });
     }
-
-    QString onDisplayText;
-    std::function<void()> onDisplay;
 };
 
 // quivelta run beside the window on the window's cleaner is refused by name, and the window's
@@ -165,13 +150,14 @@ TEST_P(EndToEndTest, SimulatorKilledMidDownloadAndStartedAgain) {
     ASSERT_TRUE(WaitFor([this] { return Text(ids::kRecords) == QStringLiteral("8"); }));
     savePath = dir / "partial.txt";
     // At the pump point before record 3 the cleaner goes; a new one comes up at the same place.
-    onDisplayText = QStringLiteral("Fetching  3");
-    onDisplay = [this] {
-        sim.Kill();
-        ASSERT_TRUE(sim.Start(simArguments));
-    };
-    QTest::mouseClick(host->Widget(ids::kSaveLog), Qt::LeftButton);
-    ASSERT_FALSE(onDisplay) << "the download never reached record 3";
+    ASSERT_TRUE(OnDisplay(
+        QStringLiteral("Fetching  3"),
+        [this] {
+            sim.Kill();
+            ASSERT_TRUE(sim.Start(simArguments));
+        },
+        [this] { QTest::mouseClick(host->Widget(ids::kSaveLog), Qt::LeftButton); }))
+        << "the download never reached record 3";
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].toStdString(),
               "Sorry, transmission was corrupted and log was not completely retrieved. Please try "

@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTest>
-#include <QTextEdit>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -82,7 +81,23 @@ void LinkedWindowTest::AnswerModal() {
 }
 
 QString LinkedWindowTest::DisplayText() const {
-    return qobject_cast<QTextEdit*>(host->Widget(ids::kDisplay))->toPlainText();
+    return Text(ids::kDisplay).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+bool LinkedWindowTest::OnDisplay(const QString& text, const std::function<void()>& act,
+                                 const std::function<void()>& during) {
+    bool acted = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (acted || !DisplayText().startsWith(text)) return;
+        acted = true;
+        watch.stop();
+        act();
+    });
+    watch.start();
+    during();
+    return acted;
 }
 
 bool LinkedWindowTest::WaitFor(const std::function<bool()>& condition) {

@@ -50,7 +50,13 @@ class LinkedWindowTest : public ::testing::Test {
     // Whether a message box's text goes into `boxes`; every box is answered either way.
     virtual bool RecordsBox(const QString& /*text*/) const { return true; }
 
+    // The display's text as the program sets it (the widget takes it once a frame).
     QString DisplayText() const;
+    // Runs `act` at the first pass of the event loop (a download's pump points among them) at
+    // which the display's text starts with `text`; false when that never came while `during`
+    // ran.
+    bool OnDisplay(const QString& text, const std::function<void()>& act,
+                   const std::function<void()>& during);
     QString Text(int id) const { return QString::fromStdWString(host->GetText(id)); }
     bool WaitFor(const std::function<bool()>& condition);
     std::string Trace() const { return Contents(dir / "trace.txt"); }

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <QTest>
-#include <QTextEdit>
 #include <filesystem>
 #include <fstream>
 
@@ -106,19 +105,10 @@ TEST_F(SaveLogHeldFileTest, HeldBeforeTheSaveNothingIsFetched) {
 
 TEST_F(SaveLogHeldFileTest, TakenDuringTheDownloadIsNotReplaced) {
     std::unique_ptr<LockHolder> holder;
-    // The connection ends with this scope, before `holder` goes: the window still sets its
-    // display while it closes in TearDown.
-    QObject scope;
-    auto* display = qobject_cast<QTextEdit*>(host->Widget(ids::kDisplay));
-    QObject::connect(display, &QTextEdit::textChanged, &scope, [&] {
-        if (!holder && DisplayText().startsWith(QStringLiteral("Fetching  1"))) {
-            holder = std::make_unique<LockHolder>(savePath);
-        }
-    });
-
-    QTest::mouseClick(host->Widget(ids::kSaveLog), Qt::LeftButton);
-
-    ASSERT_NE(holder, nullptr) << "the download never reached record 1";
+    ASSERT_TRUE(OnDisplay(
+        QStringLiteral("Fetching  1"), [&] { holder = std::make_unique<LockHolder>(savePath); },
+        [&] { QTest::mouseClick(host->Widget(ids::kSaveLog), Qt::LeftButton); }))
+        << "the download never reached record 1";
     EXPECT_TRUE(holder->Locked());
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].toStdString(),

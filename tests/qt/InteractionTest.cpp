@@ -28,8 +28,7 @@ TEST_F(InteractionTest, ClickingAKeySendsItAndShowsTheAnswer) {
         QTest::mouseClick(Widget(key.id), Qt::LeftButton);
         ASSERT_FALSE(cleaner.received.empty());
         EXPECT_EQ(cleaner.received.back().code, key.code);
-        EXPECT_EQ(qobject_cast<QTextEdit*>(Widget(ids::kDisplay))->toPlainText(),
-                  QString::fromUtf16(key.shown));
+        EXPECT_EQ(DisplayShows(), QString::fromUtf16(key.shown));
         EXPECT_EQ(timers->Period(100), 300u) << "the next poll waits 300 ms after a key";
         Ticks(1);
     }

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QPaintEvent>
+#include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "platform/Platform.h"
 #include "platform/test/TestEnvironment.h"
 #include "sim/Cleaner.h"
+#include "window/ControlIds.h"
 #include "window/QuiveltaUSBDlg.h"
 
 inline constexpr const wchar_t* kServiceArguments = L"obTuFenqQvpYd";
@@ -103,6 +105,12 @@ class WindowFixture : public ::testing::Test {
     }
 
     QWidget* Widget(int id) const { return host->Widget(id); }
+    // What the front-panel display shows: its text in a picture of it.
+    QString DisplayShows() const {
+        auto* display = qobject_cast<QTextEdit*>(Widget(ids::kDisplay));
+        display->viewport()->grab();
+        return display->toPlainText();
+    }
     int ClientHeight() const { return host->Window().height(); }
     int DluY(int dlu) const { return qthost::DluToPixelsY(dlu, host->Form().Units()); }
 

@@ -250,7 +250,7 @@ TEST_F(WindowTest, DisplayTextKeepsTheLinePitchOfHalfItsHeight) {
     for (const wchar_t* text : {L"Fetching  7", L"SET 40C\r\nRUN 12:00", L"", L"A\r\nB"}) {
         host->SetText(ids::kDisplay, text);
         EXPECT_EQ(host->GetText(ids::kDisplay), text);
-        EXPECT_EQ(display->toPlainText(), QString::fromWCharArray(text).replace("\r\n", "\n"));
+        EXPECT_EQ(DisplayShows(), QString::fromWCharArray(text).replace("\r\n", "\n"));
         for (QTextBlock block = display->document()->begin(); block.isValid();
              block = block.next()) {
             EXPECT_EQ(block.blockFormat().lineHeightType(), QTextBlockFormat::FixedHeight) << text;
@@ -258,6 +258,12 @@ TEST_F(WindowTest, DisplayTextKeepsTheLinePitchOfHalfItsHeight) {
         }
         EXPECT_EQ(display->textCursor().position(), 0);
     }
+    // Added to before the display painted: shown once.
+    host->SetText(ids::kDisplay, L"SET 40C");
+    host->AppendAtEnd(ids::kDisplay, L"\r\nRUN");
+    EXPECT_EQ(DisplayShows(), QStringLiteral("SET 40C\nRUN"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DisplayShows(), QStringLiteral("SET 40C\nRUN"));
 }
 
 TEST_F(WindowTest, DisplayPaintsAtMostOncePerScreenFrameAndShowsTheLastText) {
@@ -266,6 +272,8 @@ TEST_F(WindowTest, DisplayPaintsAtMostOncePerScreenFrameAndShowsTheLastText) {
     ASSERT_NE(display, nullptr);
     QTest::qWait(100);
     PaintCounter counter(*display->viewport());
+    int laidOut = 0;  // the display's document changed and is laid out again
+    QObject::connect(display->document(), &QTextDocument::contentsChanged, [&] { ++laidOut; });
     const double frameMs = 1000.0 / host->Window().screen()->refreshRate();
     // As a download shows its progress: a new text per record, a pump point after each.
     constexpr int kChanges = 60;
@@ -281,6 +289,8 @@ TEST_F(WindowTest, DisplayPaintsAtMostOncePerScreenFrameAndShowsTheLastText) {
     // One paint at once, then one per frame begun since.
     EXPECT_LE(counter.paints, 2 + static_cast<int>(spentMs / frameMs))
         << kChanges << " changes in " << spentMs << " ms";
+    // The document takes the text of the frame it paints, not every text set.
+    EXPECT_LE(laidOut, counter.paints);
     // The last text is painted, at the latest once its frame is over.
     QTest::qWait(static_cast<int>(3 * frameMs) + 10);
     EXPECT_GT(counter.paints, beforeLast);
