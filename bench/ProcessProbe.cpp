@@ -6,9 +6,9 @@
 //     paint, and prints the time from just before the exec to that paint (median, min, max).
 //
 //   quivelta-bench-probe usage WARMUP SECONDS -- COMMAND...
-//     Starts the program, lets it settle for WARMUP seconds, then reads its CPU time
-//     (utime + stime of /proc/<pid>/stat, all threads) over SECONDS of wall time, and its peak
-//     resident memory (VmHWM of /proc/<pid>/status) at the end.
+//     Starts the program, lets it settle for WARMUP seconds, then reads its CPU time (all
+//     threads, to the nanosecond, from /proc/<pid>/task/*/schedstat) over SECONDS of wall
+//     time, and its peak resident memory (VmHWM of /proc/<pid>/status) at the end.
 //
 // The program is ended with SIGTERM afterwards. Output: one line of key=value pairs.
 #include <fcntl.h>
@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -101,24 +102,24 @@ int Startup(int runs, const std::vector<char*>& command) {
     return 0;
 }
 
-// utime + stime in clock ticks; false when the process is gone.
-bool CpuTicks(pid_t pid, unsigned long long& ticks) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    // The command name is in parentheses and may hold blanks; the fields after it are plain.
-    const std::size_t nameEnd = line.rfind(')');
-    if (nameEnd == std::string::npos) return false;
-    std::istringstream fields(line.substr(nameEnd + 2));
-    std::string field;
-    unsigned long long utime = 0;
-    unsigned long long stime = 0;
-    // Fields 3 to 13 come before utime (14) and stime (15).
-    for (int i = 3; i <= 13 && (fields >> field); ++i) {
+// Nanoseconds on a CPU of all the process's threads (the first field of each thread's
+// schedstat): exact, where utime and stime count in clock ticks of 10 ms, a sizeable part of a
+// quiet window's few hundred milliseconds a minute. A thread that ends between two readings
+// takes its time with it; the programs measured keep theirs for their whole run.
+bool CpuNs(pid_t pid, unsigned long long& ns) {
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    ns = 0;
+    bool any = false;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        unsigned long long onCpu = 0;
+        if (schedstat >> onCpu) {
+            ns += onCpu;
+            any = true;
+        }
     }
-    if (!(fields >> utime >> stime)) return false;
-    ticks = utime + stime;
-    return true;
+    return !error && any;
 }
 
 long StatusKb(pid_t pid, const std::string& key) {
@@ -141,10 +142,10 @@ int Usage(double warmup, double seconds, const std::vector<char*>& command) {
     unsigned long long before = 0;
     unsigned long long after = 0;
     const std::uint64_t from = NowUs();
-    const bool started = Running(child) && CpuTicks(child, before);
+    const bool started = Running(child) && CpuNs(child, before);
     if (started) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const std::uint64_t to = NowUs();
-    const bool lasted = started && Running(child) && CpuTicks(child, after);
+    const bool lasted = started && Running(child) && CpuNs(child, after);
     const long hwm = StatusKb(child, "VmHWM");
     const long rss = StatusKb(child, "VmRSS");
     Stop(child);
@@ -152,7 +153,7 @@ int Usage(double warmup, double seconds, const std::vector<char*>& command) {
         std::fprintf(stderr, "quivelta-bench-probe: %s ended early\n", command[0]);
         return 1;
     }
-    const double cpuSeconds = static_cast<double>(after - before) / sysconf(_SC_CLK_TCK);
+    const double cpuSeconds = static_cast<double>(after - before) / 1e9;
     const double wallSeconds = static_cast<double>(to - from) / 1e6;
     std::printf("usage seconds=%.1f cpu_ms=%.0f cpu_share=%.6f hwm_kb=%ld rss_kb=%ld\n",
                 wallSeconds, cpuSeconds * 1000, cpuSeconds / wallSeconds, hwm, rss);
