@@ -129,12 +129,14 @@ void LiveChartWindow::ValueArrived() {
     if (m_view.pausedAtMs) return;
     m_stale = true;
     if (!Seen()) return;
-    // Paced by the poll cycle's own clock; the timer only catches the values after the last
-    // picture once the poll cycle stops bringing more.
+    // Paced by the poll cycle's own clock; the timer draws, at once or when the second since the
+    // last picture is over.
     const std::uint32_t now = m_feed.clock.GetTickCount();
     const std::uint32_t since = m_redrawnAtMs ? now - *m_redrawnAtMs : kRedrawMs;
     if (since >= kRedrawMs) {
-        Redraw();
+        // Drawn once the poll tick that brought the value is over: the picture never makes a
+        // tick longer.
+        m_lastValues.start(0);
     } else if (!m_lastValues.isActive()) {
         m_lastValues.start(static_cast<int>(kRedrawMs - since));
     }

@@ -54,7 +54,7 @@ class LiveChartWindow final : public QWidget {
     ChartCanvas* m_canvas = nullptr;
     bool m_stale = false;  // values came since the picture was last asked for
     std::optional<std::uint32_t> m_redrawnAtMs;
-    QTimer m_lastValues;  // draws the values that came after the last picture
+    QTimer m_lastValues;  // draws the values that came since the last picture
 };
 
 }  // namespace qthost

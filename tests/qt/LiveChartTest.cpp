@@ -140,6 +140,25 @@ TEST_F(LiveChartTest, DrawsAboutOnceASecondNotOncePerValue) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > minimised; }, 5000));
 }
 
+// The picture is drawn after the poll tick that brought its values, never within it.
+TEST_F(LiveChartTest, DrawsAfterThePollTickNotInIt) {
+    Start(kServiceArguments);
+    ConnectAndReadOut();
+    qthost::LiveChartWindow* chartWindow = OpenChart();
+    ASSERT_NE(chartWindow, nullptr);
+    WarmingRounds(3, true);
+    QTest::qWait(1200);
+    const auto shown = [&] {
+        return chartWindow->Canvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    ASSERT_EQ(shown(), qthost::RenderScene(chartWindow->CurrentScene()));
+
+    WarmingRounds(3);  // the ticks alone, no event handled between them
+    EXPECT_NE(shown(), qthost::RenderScene(chartWindow->CurrentScene()));
+    QTest::qWait(50);
+    EXPECT_EQ(shown(), qthost::RenderScene(chartWindow->CurrentScene()));
+}
+
 // Each picture paints again only the newest pixels of the lines and the values that changed, and
 // the picture so built is the one drawn whole.
 TEST_F(LiveChartTest, PaintsOnlyWhatChangedAndShowsThePictureWhole) {
