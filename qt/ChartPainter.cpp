@@ -39,8 +39,10 @@ void PaintLabels(QPainter& painter, const chart::Scene& scene) {
 // The scene's strokes, then its texts, over what the painter holds.
 void PaintOver(QPainter& painter, const chart::Scene& scene) {
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
     for (const chart::Stroke& stroke : scene.strokes) {
+        // The lines of values are smoothed; frames and grid lines run along the pixel rows and
+        // columns and are drawn crisp, as on Windows, at a fraction of the cost.
+        painter.setRenderHint(QPainter::Antialiasing, !stroke.key.empty());
         QPolygonF line;
         for (const chart::Point& p : stroke.points) line << QPointF(p.x, p.y);
         QPen pen(ToQColor(stroke.colour), stroke.width);
