@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "Artwork.h"
+#include "LiveChartWindow.h"
 #include "PosixClock.h"
 #include "PosixFileSystem.h"
 #include "PosixHidBus.h"
@@ -207,6 +208,13 @@ bool MeasureKeys(TimedApplication& application, qthost::QtWindowHost& host, int 
                  const std::string& trace) {
     auto* button = qobject_cast<QAbstractButton*>(host.Widget(ids::kKeyRight));
     if (button == nullptr || !WaitForPollCycle(host)) return false;
+    // An open chart draws its first picture (fonts, glyphs, the whole picture) with the first
+    // round of values: once, as a window paints first when it opens; the poll cycle is timed
+    // after it.
+    if (const qthost::LiveChartWindow* chart = host.LiveChart()) {
+        if (!RunUntil([chart] { return chart->Values().Rounds().size() >= 2; }, kReadyLimitMs))
+            return false;
+    }
     Settle(kSettleMs);
     const std::size_t before = KeyFrameTimes(trace).size();
 

@@ -63,11 +63,14 @@ void PaintScene(QPainter& painter, const chart::Scene& scene) {
 
 namespace {
 
-QPixmap Blank(const chart::Scene& scene, qreal pixelRatio) {
-    QPixmap pixmap(static_cast<int>(std::ceil(scene.width * pixelRatio)),
-                   static_cast<int>(std::ceil(scene.height * pixelRatio)));
+// Makes `pixmap` hold the scene's picture at the ratio; one of that size is kept, as a new one
+// costs megabytes of fresh memory at every change of the axes.
+void Fit(QPixmap& pixmap, const chart::Scene& scene, qreal pixelRatio) {
+    const QSize size(static_cast<int>(std::ceil(scene.width * pixelRatio)),
+                     static_cast<int>(std::ceil(scene.height * pixelRatio)));
+    if (pixmap.size() == size && pixmap.devicePixelRatio() == pixelRatio) return;
+    pixmap = QPixmap(size);
     pixmap.setDevicePixelRatio(pixelRatio);
-    return pixmap;
 }
 
 }  // namespace
@@ -76,11 +79,11 @@ QRegion ChartPicture::Show(chart::Scene scene, qreal pixelRatio) {
     const bool whole = m_picture.isNull() || m_picture.devicePixelRatio() != pixelRatio ||
                        !chart::SameLayer(scene, m_scene, chart::Layer::kBackdrop);
     if (whole) {
-        m_backdrop = Blank(scene, pixelRatio);
+        Fit(m_backdrop, scene, pixelRatio);
         QPainter backdropPainter(&m_backdrop);
         PaintScene(backdropPainter, chart::SceneLayer(scene, chart::Layer::kBackdrop));
         backdropPainter.end();
-        m_picture = Blank(scene, pixelRatio);
+        Fit(m_picture, scene, pixelRatio);
     }
     const std::vector<chart::Rect> areas =
         whole ? std::vector<chart::Rect>{{0, 0, scene.width, scene.height}}
