@@ -25,7 +25,7 @@ qint64 FramePacer::FrameIntervalMs() const {
     const QScreen* screen = m_window.screen();
     const double hz =
         screen != nullptr && screen->refreshRate() > 1 ? screen->refreshRate() : kDefaultRefreshHz;
-    return std::max<qint64>(1, static_cast<qint64>(1000.0 / hz));
+    return std::max({qint64{1}, static_cast<qint64>(1000.0 / hz), m_leastIntervalMs});
 }
 
 bool FramePacer::eventFilter(QObject* watched, QEvent* event) {

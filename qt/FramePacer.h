@@ -1,7 +1,7 @@
-// Paints a window no more often than its screen shows frames. Widgets ask for a paint on
-// every change; while the program changes a box many times a frame (a download's "Fetching N"
-// per record), the paints between two frames would never be seen. The texts stay current: only
-// the paint waits, for the rest of the frame.
+// Paints a window no more often than its screen shows frames, or than a longer least interval
+// set for a while. Widgets ask for a paint on every change; while the program changes a box many
+// times a frame (a download's "Fetching N" per record), the paints between two frames would
+// never be seen. The texts stay current: only the paint waits, for the rest of the interval.
 #pragma once
 
 #include <QElapsedTimer>
@@ -22,6 +22,10 @@ class FramePacer final : public QObject {
     // once a frame than at every change.
     std::function<void()> beforePaint;
 
+    // The least time between two paints, when it is longer than the screen's frame; 0 for the
+    // screen's frame alone.
+    void SetLeastIntervalMs(qint64 ms) { m_leastIntervalMs = ms; }
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -32,6 +36,7 @@ class FramePacer final : public QObject {
     QWidget& m_window;
     QElapsedTimer m_sincePaint;
     QTimer m_held;  // runs while a paint request waits for the next frame
+    qint64 m_leastIntervalMs = 0;
 };
 
 }  // namespace qthost

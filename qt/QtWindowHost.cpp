@@ -37,6 +37,9 @@ namespace {
 using resources::ControlKind;
 
 constexpr int kVkControl = 0x11;
+// The least time between two paints at pump points: the poll cycle's period, at which the
+// display changes when the window is idle.
+constexpr qint64 kPumpPaintMs = 100;
 
 // The widgets keep one character per line end; the program's texts use CR LF.
 QString WidgetText(const std::wstring& text) {
@@ -97,8 +100,8 @@ QtWindowHost::QtWindowHost(std::unique_ptr<ITimerDriver> timers)
     QObject::connect(m_window->WindowMenu().addAction(QStringLiteral("&Close")),
                      &QAction::triggered, [this] { SendSysCommand(kScClose); });
     WireControls();
-    auto* pacer = new FramePacer(*m_window);  // owned by the window
-    pacer->beforePaint = [this] { ApplyTexts(); };
+    m_pacer = new FramePacer(*m_window);  // owned by the window
+    m_pacer->beforePaint = [this] { ApplyTexts(); };
 }
 
 QtWindowHost::~QtWindowHost() {
@@ -578,7 +581,12 @@ std::int16_t QtWindowHost::GetKeyState(int virtualKey) const {
 
 bool QtWindowHost::PumpMessages() {
     FlushAppends();
+    // A pump point lets the window breathe within a long handler (a download, once per record),
+    // and a paint there delays the handler's next request to the cleaner: the window shows its
+    // progress at the pace the poll cycle refreshes the display, not at every screen frame.
+    m_pacer->SetLeastIntervalMs(kPumpPaintMs);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    m_pacer->SetLeastIntervalMs(0);
     return !QCoreApplication::closingDown();
 }
 

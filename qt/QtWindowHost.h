@@ -21,6 +21,8 @@ class QPainter;
 
 namespace qthost {
 
+class FramePacer;
+
 class QtWindowHost final : public platform::IWindowHost {
   public:
     // Window commands of the window menu, as in a system menu.
@@ -118,6 +120,7 @@ class QtWindowHost final : public platform::IWindowHost {
     void PutCaretAtStart(int id);
 
     std::unique_ptr<ControllerWindow> m_window;
+    FramePacer* m_pacer = nullptr;  // owned by the window
     std::unique_ptr<LiveChartWindow> m_liveChart;
     std::unique_ptr<TemplateForm> m_form;
     std::unique_ptr<ITimerDriver> m_timers;

@@ -17,7 +17,9 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "QtApplicationShell.h"
@@ -266,7 +268,7 @@ TEST_F(WindowTest, DisplayTextKeepsTheLinePitchOfHalfItsHeight) {
     EXPECT_EQ(DisplayShows(), QStringLiteral("SET 40C\nRUN"));
 }
 
-TEST_F(WindowTest, DisplayPaintsAtMostOncePerScreenFrameAndShowsTheLastText) {
+TEST_F(WindowTest, DisplayPaintsAtPumpPointsAtTheTenthOfASecondAndShowsTheLastText) {
     Start();
     auto* display = qobject_cast<QTextEdit*>(Widget(ids::kDisplay));
     ASSERT_NE(display, nullptr);
@@ -274,9 +276,11 @@ TEST_F(WindowTest, DisplayPaintsAtMostOncePerScreenFrameAndShowsTheLastText) {
     PaintCounter counter(*display->viewport());
     int laidOut = 0;  // the display's document changed and is laid out again
     QObject::connect(display->document(), &QTextDocument::contentsChanged, [&] { ++laidOut; });
-    const double frameMs = 1000.0 / host->Window().screen()->refreshRate();
-    // As a download shows its progress: a new text per record, a pump point after each.
-    constexpr int kChanges = 60;
+    // As a download shows its progress: a new text per record, a pump point after each, and
+    // the record's exchanges between pump points (5 ms, several records a screen frame).
+    constexpr int kChanges = 80;
+    constexpr int kRecordMs = 5;
+    constexpr double kLeastIntervalMs = 100;
     QElapsedTimer elapsed;
     elapsed.start();
     int beforeLast = 0;
@@ -284,17 +288,42 @@ TEST_F(WindowTest, DisplayPaintsAtMostOncePerScreenFrameAndShowsTheLastText) {
         host->SetText(ids::kDisplay, L"Fetching  " + std::to_wstring(i));
         beforeLast = counter.paints;
         host->PumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRecordMs));
     }
     const double spentMs = static_cast<double>(elapsed.elapsed());
-    // One paint at once, then one per frame begun since.
-    EXPECT_LE(counter.paints, 2 + static_cast<int>(spentMs / frameMs))
+    // One paint at once, then one per tenth of a second begun since.
+    EXPECT_LE(counter.paints, 2 + static_cast<int>(spentMs / kLeastIntervalMs))
         << kChanges << " changes in " << spentMs << " ms";
-    // The document takes the text of the frame it paints, not every text set.
+    EXPECT_GE(counter.paints, 1) << "the pump points show the progress";
+    // The document takes the text of the paint, not every text set.
     EXPECT_LE(laidOut, counter.paints);
-    // The last text is painted, at the latest once its frame is over.
-    QTest::qWait(static_cast<int>(3 * frameMs) + 10);
+    // The last text is painted once the handler returns to the event loop.
+    QTest::qWait(static_cast<int>(2 * kLeastIntervalMs));
     EXPECT_GT(counter.paints, beforeLast);
-    EXPECT_EQ(display->toPlainText(), QStringLiteral("Fetching  59"));
+    EXPECT_EQ(display->toPlainText(), QStringLiteral("Fetching  79"));
+}
+
+TEST_F(WindowTest, DisplayPaintsAtMostOncePerScreenFrameOutsidePumpPoints) {
+    Start();
+    auto* display = qobject_cast<QTextEdit*>(Widget(ids::kDisplay));
+    ASSERT_NE(display, nullptr);
+    QTest::qWait(100);
+    PaintCounter counter(*display->viewport());
+    const double frameMs = 1000.0 / host->Window().screen()->refreshRate();
+    // Texts set from the event loop (poll ticks, key presses), after a download's pump point:
+    // painted at the screen's pace.
+    host->PumpMessages();
+    constexpr int kChanges = 30;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int i = 0; i < kChanges; ++i) {
+        host->SetText(ids::kDisplay, L"SET " + std::to_wstring(i) + L"C");
+        QTest::qWait(static_cast<int>(frameMs) + 2);
+    }
+    const double spentMs = static_cast<double>(elapsed.elapsed());
+    EXPECT_LE(counter.paints, 2 + static_cast<int>(spentMs / frameMs));
+    // Changes a frame or more apart are each shown: the pump points' tenth does not hold here.
+    EXPECT_GE(counter.paints, kChanges / 2) << kChanges << " changes in " << spentMs << " ms";
 }
 
 TEST_F(WindowTest, WindowMenuCarriesTheAboutItem) {
