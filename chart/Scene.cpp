@@ -61,6 +61,14 @@ Stroke Line(Point a, Point b, Colour colour, double width) {
     return {{a, b}, colour, width, {}};
 }
 
+// The first sample at or after `startMs`: a series is in time order, and a picture of the last
+// minutes of a long session need not walk the hours before them.
+std::deque<Sample>::const_iterator FirstFrom(const std::deque<Sample>& samples,
+                                             std::uint64_t startMs) {
+    return std::lower_bound(samples.begin(), samples.end(), startMs,
+                            [](const Sample& sample, std::uint64_t ms) { return sample.ms < ms; });
+}
+
 }  // namespace
 
 std::vector<std::vector<Point>> Polylines(const std::deque<Sample>& samples, std::uint64_t startMs,
@@ -94,8 +102,8 @@ std::vector<std::vector<Point>> Polylines(const std::deque<Sample>& samples, std
         if (!run.empty()) lines.push_back(std::move(run));
         run.clear();
     };
-    for (const Sample& sample : samples) {
-        if (sample.ms < startMs || sample.ms > endMs) continue;
+    for (auto it = FirstFrom(samples, startMs); it != samples.end() && it->ms <= endMs; ++it) {
+        const Sample& sample = *it;
         if (!sample.value) {
             closeRun();
             continue;
@@ -158,8 +166,10 @@ Scene BuildScene(const History& history, const View& view, double width, double 
         std::optional<double> low, high;
         for (std::size_t s = 0; s < kSeries.size(); ++s) {
             if (kSeries[s].panel != static_cast<int>(p)) continue;
-            for (const Sample& sample : history.Series(s)) {
-                if (!sample.value || sample.ms < start || sample.ms > end) continue;
+            const std::deque<Sample>& samples = history.Series(s);
+            for (auto it = FirstFrom(samples, start); it != samples.end() && it->ms <= end; ++it) {
+                const Sample& sample = *it;
+                if (!sample.value) continue;
                 low = std::min(low.value_or(*sample.value), *sample.value);
                 high = std::max(high.value_or(*sample.value), *sample.value);
             }

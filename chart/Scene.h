@@ -78,9 +78,10 @@ struct View {
 Scene BuildScene(const History& history, const View& view, double width, double height,
                  double scale = 1);
 
-// The samples within [startMs, endMs] drawn in `plot` with the value scale [low, high]: one
-// polyline per run of samples without a gap. A lone sample becomes a short dash, so it shows. More
-// samples than the plot has pixel columns keep only each column's lowest and highest.
+// The samples within [startMs, endMs] of a series in time order, drawn in `plot` with the value
+// scale [low, high]: one polyline per run of samples without a gap. A lone sample becomes a short
+// dash, so it shows. More samples than the plot has pixel columns keep only each column's lowest
+// and highest.
 std::vector<std::vector<Point>> Polylines(const std::deque<Sample>& samples, std::uint64_t startMs,
                                           std::uint64_t endMs, double low, double high,
                                           const Rect& plot, double scale = 1);

@@ -49,7 +49,7 @@ if [ "${BENCH_HARDENING:-on}" = off ]; then
 fi
 echo "== release build in $build"
 cmake "${configure[@]}" >/dev/null
-cmake --build "$build" -j 2 --target quivelta-bench-tick quivelta-bench-link \
+cmake --build "$build" -j 2 --target quivelta-bench-tick quivelta-bench-chart quivelta-bench-link \
     quivelta-bench-probe quivelta-bench-startup quivelta-bench-minimal quivelta-bench-window quivelta-bench-client \
     quivelta-sim QuiveltaUSB >/dev/null
 
@@ -169,6 +169,22 @@ if want 4; then
         row 4 "poll tick CPU, $link $layout" "$cpu" 20 us "goal" 1 "includes the simulated cleaner"
     done <"$work/tick.csv"
     cat "$work/tick.csv" | cut -d, -f1,2,4,5
+
+    # The live chart's geometry of one picture (drawn once a second), its last 10 minutes after
+    # a session of three days beside the same after ten minutes.
+    "$build/bench/quivelta-bench-chart" --benchmark_format=csv 2>/dev/null >"$work/chart.csv"
+    declare -A chart_us
+    while IFS=, read -r name _ _ cpu unit _; do
+        [[ "$name" == *ChartPicture/* ]] || continue
+        [ "$unit" = us ] || { echo "unexpected unit $unit" >&2; exit 1; }
+        chart_us[${name//\"/}]=$cpu
+    done <"$work/chart.csv"
+    row 4 "chart picture, last 10 min of a 3-day session" \
+        "${chart_us[ChartPicture/minutes:4320/whole:0]}" "${chart_us[ChartPicture/minutes:10/whole:0]}" \
+        us "the same of a 10-minute session" 1.2 "geometry only (chart::BuildScene)"
+    row 4 "chart picture, whole 8-hour session" "${chart_us[ChartPicture/minutes:480/whole:1]}" \
+        10000 us "1 % of a core at one picture a second" 1 "geometry only (chart::BuildScene)"
+    cut -d, -f1,2,4,5 "$work/chart.csv"
 fi
 
 # Rows 5 and 6 run the Qt programs on a display.

@@ -1,0 +1,67 @@
+// CPU time of one picture's geometry (chart::BuildScene) as the live chart draws it once a second,
+// against the length of the session: the service layout's poll cycle brings a round of the six
+// live values every 1.1 s (eleven poll ticks of 100 ms), and the chart keeps them all. A picture of
+// the last 10 minutes should cost the same after three days as after ten minutes; the whole session
+// costs with its length.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "chart/History.h"
+#include "chart/Scene.h"
+
+namespace {
+
+constexpr std::uint32_t kRoundMs = 1100;
+constexpr std::uint32_t kSlotMs = 100;
+// The canvas of the chart window at its opening size.
+constexpr double kWidth = 940;
+constexpr double kHeight = 680;
+
+// A session of `minutes`, the values drifting as a warming tank and a frequency sweep do.
+chart::History Session(std::int64_t minutes) {
+    chart::History history;
+    const auto rounds = static_cast<std::uint32_t>(minutes * 60000 / kRoundMs);
+    for (std::uint32_t r = 0; r < rounds; ++r) {
+        const std::uint32_t t = r * kRoundMs;
+        const double phase = static_cast<double>(r % 600) / 600.0;
+        const auto text = [](double value, const wchar_t* unit) {
+            return std::to_wstring(value) + unit;
+        };
+        history.Add(chart::Quantity::kTankTemp, t, text(20 + 40 * phase, L" C"), "T");
+        history.Add(chart::Quantity::kPcbTemp, t + kSlotMs, text(30 + 5 * phase, L" C"), "T");
+        history.Add(chart::Quantity::kPreregVolts, t + 5 * kSlotMs, std::wstring(L"310,325"), "T");
+        history.Add(chart::Quantity::kPhase, t + 6 * kSlotMs, text(-12 + 3 * phase, L""), "T");
+        history.Add(chart::Quantity::kCurrent, t + 7 * kSlotMs, std::wstring(L"0.82,1.31"), "T");
+        history.Add(chart::Quantity::kFrequency, t + 8 * kSlotMs,
+                    std::to_wstring(static_cast<int>(40000 + 400 * std::sin(6.28 * phase))), "T");
+    }
+    return history;
+}
+
+// range(0): the session's length in minutes; range(1): 1 for the whole session's view.
+void ChartPicture(benchmark::State& state) {
+    const chart::History history = Session(state.range(0));
+    chart::View view;
+    view.wholeSession = state.range(1) != 0;
+    for (auto _ : state) {
+        chart::Scene scene = chart::BuildScene(history, view, kWidth, kHeight);
+        benchmark::DoNotOptimize(scene);
+    }
+    state.counters["samples"] = static_cast<double>(history.Series(0).size());
+}
+
+BENCHMARK(ChartPicture)
+    ->ArgNames({"minutes", "whole"})
+    ->Args({10, 0})
+    ->Args({8 * 60, 0})
+    ->Args({72 * 60, 0})
+    ->Args({10, 1})
+    ->Args({8 * 60, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
