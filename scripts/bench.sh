@@ -12,6 +12,8 @@
 #   BENCH_PRESSES    key presses through the Qt program per link and layout, at random
 #                    moments of the poll cycle (default 30)
 #   BENCH_STARTS     start-ups per program, the median is shown (default 5)
+#   BENCH_PAIRS      runs of the service layout without and with the live chart, taken in turn
+#                    for rows 5, 8 and 9; the medians are compared (default 3)
 #   BENCH_DISPLAY    xvfb (default where Xvfb is installed) or offscreen (Qt's offscreen platform)
 #   BENCH_ROWS       the rows to run, e.g. "2 7" (default: all)
 #   BENCH_HARDENING  off: builds and measures the programs without the hardening flags, in
@@ -27,6 +29,7 @@ downloads=${BENCH_DOWNLOADS:-3}
 keys=${BENCH_KEYS:-20}
 presses=${BENCH_PRESSES:-30}
 starts=${BENCH_STARTS:-5}
+pairs=${BENCH_PAIRS:-3}
 display=${BENCH_DISPLAY:-xvfb}
 rows_wanted=${BENCH_ROWS:-1 2 3 4 5 6 7 8 9}
 # Whether any of the given rows is to run.
@@ -106,6 +109,8 @@ stop_sim() {
 }
 # One field (key=value) of a result line.
 field() { sed -n "s/.*\\b$2=\\([^ ]*\\).*/\\1/p" <<<"$1"; }
+# The median of the numbers given (the lower middle of an even count).
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 rows=$work/rows
 # row GROUP TEXT MEASURED BOUND UNIT BOUND-TEXT GOAL-RATIO NOTE
@@ -267,56 +272,81 @@ fi
 # 34 characters back on the serial link; one report each way on USB. A key's frame is 3 bytes.
 # A click that lands in a poll tick waits for it: at most that exchange and 5 ms.
 if want 8 9; then
-    declare -A key_p90 tick_max
+    # One run of the window on a link and layout; sets run_keys and run_ticks (its result lines).
+    run_key_presses() {
+        local link=$1 layout=$2 only=--no-usb port=(--port COM1)
+        if [ "$link" = usb ]; then
+            only=--no-serial
+            port=()
+        fi
+        echo "== key presses through the window, $link $layout: $presses presses"
+        start_sim "$sim" "$only" --records "$records" --reply-delay 0 --trace-times
+        local command=("$build/bench/quivelta-bench-window" "${port[@]}" --keys "$presses" \
+            --sim-trace "$sim_trace")
+        [ "$layout" = chart ] && command+=(--chart)
+        [ "$layout" != compact ] && command+=(bench)
+        local out
+        out=$(timeout 900 "${command[@]}")
+        stop_sim
+        echo "$out"
+        run_keys=$(grep '^keys' <<<"$out")
+        run_ticks=$(grep '^ticks' <<<"$out")
+    }
+    tick_note() {
+        echo "$(field "$1" count) timer events, p90 $(awk "BEGIN{print $(field "$1" p90_us)/1000}") ms, longest in a $(field "$1" slowest)"
+    }
     for link in serial usb; do
-        for layout in compact service chart; do
-            echo "== key presses through the window, $link $layout: $presses presses"
-            only=--no-usb
-            port=(--port COM1)
-            exchange_us=$(awk "BEGIN{print 38*$serial_byte_us}")
-            key_us=$(awk "BEGIN{print 41*$serial_byte_us}")
-            if [ "$link" = usb ]; then
-                only=--no-serial
-                port=()
-                exchange_us=2000
-                key_us=3000
+        exchange_us=$(awk "BEGIN{print 38*$serial_byte_us}")
+        key_us=$(awk "BEGIN{print 41*$serial_byte_us}")
+        if [ "$link" = usb ]; then
+            exchange_us=2000
+            key_us=3000
+        fi
+        run_key_presses "$link" compact
+        compact_keys=$run_keys
+        compact_ticks=$run_ticks
+        # The service layout without and with the live chart, in turn: one run's longest tick
+        # is one event of about a thousand, and varies from run to run by more than the chart
+        # could add; the medians of the runs are compared.
+        service_p90=() service_longest=() chart_longest=() chart_notes=()
+        for ((pair = 0; pair < pairs; pair++)); do
+            run_key_presses "$link" service
+            [ "$pair" -eq 0 ] && { service_keys=$run_keys; service_ticks=$run_ticks; }
+            service_p90+=("$(field "$run_keys" p90_us)")
+            service_longest+=("$(field "$run_ticks" max_us)")
+            run_key_presses "$link" chart
+            chart_longest+=("$(field "$run_ticks" max_us)")
+            chart_notes+=("$(awk "BEGIN{print $(field "$run_ticks" max_us)/1000}")")
+        done
+        for layout in compact service; do
+            if [ "$layout" = compact ]; then
+                keys_line=$compact_keys ticks_line=$compact_ticks
+                p90=$(field "$keys_line" p90_us)
+                longest=$(field "$ticks_line" max_us)
+                runs=""
+            else
+                keys_line=$service_keys ticks_line=$service_ticks
+                p90=$(median "${service_p90[@]}")
+                longest=$(median "${service_longest[@]}")
+                runs=", median of $pairs runs"
             fi
-            start_sim "$sim" "$only" --records "$records" --reply-delay 0 --trace-times
-            command=("$build/bench/quivelta-bench-window" "${port[@]}" --keys "$presses" \
-                --sim-trace "$sim_trace")
-            [ "$layout" = chart ] && command+=(--chart)
-            [ "$layout" != compact ] && command+=(bench)
-            out=$(timeout 900 "${command[@]}")
-            stop_sim
-            echo "$out"
-            keys_line=$(grep '^keys' <<<"$out")
-            ticks_line=$(grep '^ticks' <<<"$out")
-            longest=$(field "$ticks_line" max_us)
-            tick_note="$(field "$ticks_line" count) timer events, p90 $(awk "BEGIN{print $(field "$ticks_line" p90_us)/1000}") ms, longest in a $(field "$ticks_line" slowest)"
-            if [ "$layout" = chart ]; then
-                # The poll cycle with the live chart open, beside the same layout without it.
-                row 9 "longest poll tick, $link service, chart open" \
-                    "$(awk "BEGIN{print $longest/1000}")" \
-                    "$(awk "BEGIN{print ${tick_max[$link-service]}/1000}")" ms \
-                    "the same without the chart" 1.2 "$tick_note"
-                continue
-            fi
-            tick_max[$link-$layout]=$longest
-            p90=$(field "$keys_line" p90_us)
-            key_p90[$link-$layout]=$p90
-            median=$(field "$keys_line" median_us)
-            note="median $(awk "BEGIN{print $median/1000}") ms, max $(awk "BEGIN{print $(field "$keys_line" max_us)/1000}") ms"
+            note="median $(awk "BEGIN{print $(field "$keys_line" median_us)/1000}") ms, max $(awk "BEGIN{print $(field "$keys_line" max_us)/1000}") ms"
             if [ "$layout" = service ]; then
-                row 8 "key to frame p90, $link service (of $presses)" "$(awk "BEGIN{print $p90/1000}")" \
-                    "$(awk "BEGIN{print ${key_p90[$link-compact]}/1000}")" ms "the compact layout's p90" \
+                row 8 "key to frame p90, $link service (of $presses$runs)" "$(awk "BEGIN{print $p90/1000}")" \
+                    "$(awk "BEGIN{print $(field "$compact_keys" p90_us)/1000}")" ms "the compact layout's p90" \
                     1.2 "$note"
             fi
-            row 8 "key to frame p90, $link $layout (of $presses)" "$(awk "BEGIN{print $p90/1000}")" \
+            row 8 "key to frame p90, $link $layout (of $presses$runs)" "$(awk "BEGIN{print $p90/1000}")" \
                 "$(awk "BEGIN{print ($key_us+5000)/1000}")" ms "exchange + key frame + 5 ms" 1 "$note"
-            row 9 "longest poll tick, $link $layout" "$(awk "BEGIN{print $longest/1000}")" \
+            row 9 "longest poll tick, $link $layout$runs" "$(awk "BEGIN{print $longest/1000}")" \
                 "$(awk "BEGIN{print ($exchange_us+5000)/1000}")" ms "display exchange wire + 5 ms" 1 \
-                "$tick_note"
+                "$(tick_note "$ticks_line")"
         done
+        # The poll cycle with the live chart open, beside the same layout without it.
+        row 9 "longest poll tick, $link service, chart open (median of $pairs)" \
+            "$(awk "BEGIN{print $(median "${chart_longest[@]}")/1000}")" \
+            "$(awk "BEGIN{print $(median "${service_longest[@]}")/1000}")" ms \
+            "the same without the chart" 1.2 "runs: ${chart_notes[*]} ms with, $(for v in "${service_longest[@]}"; do awk "BEGIN{printf \"%g \", $v/1000}"; done)ms without"
     done
 fi
 
@@ -326,41 +356,62 @@ if want 5; then
     minimal_cpu=$(field "$out" cpu_share)
     minimal_hwm=$(field "$out" hwm_kb)
 
-    declare -A cpu_share
+    # One run of the window on a link and layout; sets run_cpu, run_hwm and run_note.
+    run_usage() {
+        local link=$1 layout=$2 command out commands rate
+        if [ "$link" = usb ]; then
+            start_sim "$sim" --no-serial --records "$records"
+            command=("$window")
+        else
+            start_sim "$sim" --no-usb --records "$records"
+            command=("${window_on_com1[@]}")
+        fi
+        # With the live chart open: the bench program, which opens it from the window menu.
+        [ "$layout" = chart ] && command=("$build/bench/quivelta-bench-window" "${command[@]:1}" --chart)
+        [ "$layout" != compact ] && command+=(bench)
+        out=$("$probe" usage "$warmup" "$seconds" -- "${command[@]}")
+        commands=$(wc -l <"$sim_trace")
+        stop_sim
+        echo "$link $layout: $out, $commands commands received"
+        rate=$(awk "BEGIN{printf \"%.1f\", $commands/($warmup+$seconds)}")
+        run_note="$rate commands/s"
+        [ "$link" = serial ] && run_note="$run_note; quivelta-bench-window --port COM1"
+        run_cpu=$(field "$out" cpu_share)
+        run_hwm=$(field "$out" hwm_kb)
+    }
+    usage_rows() {
+        local link=$1 layout=$2 cpu=$3 hwm=$4 note=$5
+        local under
+        under=$(awk "BEGIN{print ($cpu < 0.01) ? \"met\" : \"missed\"}")
+        row 5 "CPU share of one core, $link $layout" "$(awk "BEGIN{print $cpu*100}")" \
+            "$(awk "BEGIN{print $minimal_cpu*100}")" "%" "minimal Qt window" 1.5 \
+            "below 1 % of a core: $under; $note"
+        row 5 "peak memory (VmHWM), $link $layout" "$(awk "BEGIN{print $hwm/1024}")" \
+            "$(awk "BEGIN{print $minimal_hwm/1024}")" MiB "minimal Qt window" 1.2 ""
+    }
+
     for link in usb serial; do
-        for layout in compact service chart; do
-            if [ "$link" = usb ]; then
-                start_sim "$sim" --no-serial --records "$records"
-                command=("$window")
-            else
-                start_sim "$sim" --no-usb --records "$records"
-                command=("${window_on_com1[@]}")
-            fi
-            # With the live chart open: the bench program, which opens it from the window menu.
-            [ "$layout" = chart ] && command=("$build/bench/quivelta-bench-window" "${command[@]:1}" --chart)
-            [ "$layout" != compact ] && command+=(bench)
-            out=$("$probe" usage "$warmup" "$seconds" -- "${command[@]}")
-            commands=$(wc -l <"$sim_trace")
-            stop_sim
-            echo "$link $layout: $out, $commands commands received"
-            rate=$(awk "BEGIN{printf \"%.1f\", $commands/($warmup+$seconds)}")
-            note="$rate commands/s"
-            [ "$link" = serial ] && note="$note; quivelta-bench-window --port COM1"
-            cpu=$(field "$out" cpu_share)
-            if [ "$layout" = chart ]; then
-                row 5 "CPU share of one core, $link service, chart open" "$(awk "BEGIN{print $cpu*100}")" \
-                    "$(awk "BEGIN{print ${cpu_share[$link-service]}*100}")" "%" \
-                    "the same without the chart" 1.2 "$note"
-                continue
-            fi
-            cpu_share[$link-$layout]=$cpu
-            under=$(awk "BEGIN{print ($cpu < 0.01) ? \"met\" : \"missed\"}")
-            row 5 "CPU share of one core, $link $layout" "$(awk "BEGIN{print $cpu*100}")" \
-                "$(awk "BEGIN{print $minimal_cpu*100}")" "%" "minimal Qt window" 1.5 \
-                "below 1 % of a core: $under; $note"
-            row 5 "peak memory (VmHWM), $link $layout" "$(awk "BEGIN{print $(field "$out" hwm_kb)/1024}")" \
-                "$(awk "BEGIN{print $minimal_hwm/1024}")" MiB "minimal Qt window" 1.2 ""
+        run_usage "$link" compact
+        usage_rows "$link" compact "$run_cpu" "$run_hwm" "$run_note"
+        # The service layout without and with the live chart, in turn, as the window uses about
+        # half a percent of a core and a few milliseconds a minute of anything else on the
+        # machine move one run's figure by a third; the medians are compared.
+        service_cpu=() service_hwm=() chart_cpu=()
+        for ((pair = 0; pair < pairs; pair++)); do
+            run_usage "$link" service
+            service_cpu+=("$run_cpu")
+            service_hwm+=("$run_hwm")
+            service_note=$run_note
+            run_usage "$link" chart
+            chart_cpu+=("$run_cpu")
         done
+        usage_rows "$link" "service (median of $pairs)" "$(median "${service_cpu[@]}")" \
+            "$(median "${service_hwm[@]}")" "$service_note"
+        row 5 "CPU share of one core, $link service, chart open (median of $pairs)" \
+            "$(awk "BEGIN{print $(median "${chart_cpu[@]}")*100}")" \
+            "$(awk "BEGIN{print $(median "${service_cpu[@]}")*100}")" "%" \
+            "the same without the chart" 1.2 \
+            "runs: $(for v in "${chart_cpu[@]}"; do awk "BEGIN{printf \"%.3f \", $v*100}"; done)% with, $(for v in "${service_cpu[@]}"; do awk "BEGIN{printf \"%.3f \", $v*100}"; done)% without"
     done
 fi
 
