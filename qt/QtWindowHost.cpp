@@ -318,10 +318,8 @@ void QtWindowHost::AppendAtEnd(int id, const std::wstring& text) {
     }
     if (DocumentOf(widget) == nullptr) return;
     m_multiLineText[id] += text;
-    if (m_pendingTexts.count(id) != 0) {
-        widget->update();  // the text the widget takes holds the append
-        return;
-    }
+    // A display whose text waits for its paint takes the append with it; the paint is asked for.
+    if (m_pendingTexts.count(id) != 0) return;
     m_pendingAppends[id] += text;
     if (!m_flushQueued) {
         m_flushQueued = true;
