@@ -16,14 +16,20 @@
 
 namespace {
 
-TEST(Win32LiveChart, DrawsEachSeriesInItsPanelWhileOpen) {
+// A window host with its live chart open, fed through `sink`.
+struct OpenChart {
     testhost::VirtualClock clock;
     win32::Win32FileSystem files;
-    win32::Win32WindowHost host(::GetModuleHandleW(nullptr), L"QuiveltaUSB");
+    win32::Win32WindowHost host{::GetModuleHandleW(nullptr), L"QuiveltaUSB"};
     platform::ILiveValueSink* sink = nullptr;
-    host.ShowLiveChart({&sink, clock, files});
-    ASSERT_NE(sink, nullptr);
-    win32::LiveChartWindow* chartWindow = host.LiveChart();
+
+    OpenChart() { host.ShowLiveChart({&sink, clock, files}); }
+};
+
+TEST(Win32LiveChart, DrawsEachSeriesInItsPanelWhileOpen) {
+    OpenChart chart;
+    ASSERT_NE(chart.sink, nullptr);
+    win32::LiveChartWindow* chartWindow = chart.host.LiveChart();
     ASSERT_NE(chartWindow, nullptr);
     ASSERT_TRUE(chartWindow->IsOpen());
 
@@ -38,10 +44,10 @@ TEST(Win32LiveChart, DrawsEachSeriesInItsPanelWhileOpen) {
         const int boxes[] = {ids::kTankTemp, ids::kPcbTemp, ids::kPreregVolts,
                              ids::kPhase,    ids::kCurrent, ids::kFrequency};
         for (int i = 0; i < 6; ++i) {
-            clock.Advance(100);
-            sink->OnLiveValue(boxes[i], &values[i]);
+            chart.clock.Advance(100);
+            chart.sink->OnLiveValue(boxes[i], &values[i]);
         }
-        clock.Advance(500);
+        chart.clock.Advance(500);
     }
     ASSERT_EQ(chartWindow->Values().Rounds().size(), 40u);
 
@@ -75,24 +81,20 @@ TEST(Win32LiveChart, DrawsEachSeriesInItsPanelWhileOpen) {
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 
     ::SendMessageW(chartWindow->Window(), WM_CLOSE, 0, 0);
-    EXPECT_EQ(sink, nullptr);
+    EXPECT_EQ(chart.sink, nullptr);
     EXPECT_FALSE(chartWindow->IsOpen());
 }
 
 TEST(Win32LiveChart, AsksForAPictureAtMostOnceASecond) {
-    testhost::VirtualClock clock;
-    win32::Win32FileSystem files;
-    win32::Win32WindowHost host(::GetModuleHandleW(nullptr), L"QuiveltaUSB");
-    platform::ILiveValueSink* sink = nullptr;
-    host.ShowLiveChart({&sink, clock, files});
-    ASSERT_NE(sink, nullptr);
-    HWND window = host.LiveChart()->Window();
+    OpenChart chart;
+    ASSERT_NE(chart.sink, nullptr);
+    HWND window = chart.host.LiveChart()->Window();
     const std::wstring value = L"40000";
     // Whether a value at `afterMs` from the last leaves the chart area to be drawn again.
     const auto asksToDraw = [&](unsigned afterMs) {
         ::ValidateRect(window, nullptr);
-        clock.Advance(afterMs);
-        sink->OnLiveValue(ids::kFrequency, &value);
+        chart.clock.Advance(afterMs);
+        chart.sink->OnLiveValue(ids::kFrequency, &value);
         return ::GetUpdateRect(window, nullptr, FALSE) != FALSE;
     };
     EXPECT_TRUE(asksToDraw(100));  // the first value
@@ -147,12 +149,8 @@ TEST(Win32LiveChart, LaysItsButtonsAndChartOutAtTheDpi) {
 }
 
 TEST(Win32LiveChart, LaysItselfOutAgainWhenItsDpiChanges) {
-    testhost::VirtualClock clock;
-    win32::Win32FileSystem files;
-    win32::Win32WindowHost host(::GetModuleHandleW(nullptr), L"QuiveltaUSB");
-    platform::ILiveValueSink* sink = nullptr;
-    host.ShowLiveChart({&sink, clock, files});
-    win32::LiveChartWindow* chartWindow = host.LiveChart();
+    OpenChart chart;
+    win32::LiveChartWindow* chartWindow = chart.host.LiveChart();
     ASSERT_NE(chartWindow, nullptr);
     HWND window = chartWindow->Window();
     ASSERT_EQ(win32::WindowDpi(window), 96u) << "the test runs at 96 DPI";
