@@ -52,6 +52,7 @@ namespace {
 constexpr unsigned kKeyRightCode = 0x12;
 constexpr int kReadyLimitMs = 60000;
 constexpr int kSettleMs = 1000;  // poll cycle between two measurements
+constexpr int kAnswerMs = 300;   // from the save dialog showing to its OK
 
 std::uint64_t NowUs() {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
@@ -163,17 +164,22 @@ bool MeasureSaveLog(qthost::QtWindowHost& host, const QString& path, int runs) {
         std::remove(path.toLocal8Bit().constData());
         if (!RunUntil([button] { return button->isEnabled(); }, kReadyLimitMs)) return false;
         std::uint64_t accepted = 0;
-        // Answers the modal save dialog once it shows; the click below returns after the
-        // download has ended.
+        // Answers the modal save dialog a moment after it shows, as a quick hand would: the
+        // poll ticks held back while the dialog was being built have run by then. The click
+        // below returns after the download has ended.
         std::function<void()> answer = [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (dialog == nullptr) {
                 QTimer::singleShot(5, answer);
                 return;
             }
-            dialog->selectFile(path);
-            accepted = NowUs();
-            static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, through QDialog
+            QTimer::singleShot(kAnswerMs, dialog, [&, dialog] {
+                // A dialog leaves its name box as typed while the box has the focus.
+                if (QWidget* focused = dialog->focusWidget()) focused->clearFocus();
+                dialog->selectFile(path);
+                accepted = NowUs();
+                static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, through QDialog
+            });
         };
         QTimer::singleShot(0, answer);
         button->click();
