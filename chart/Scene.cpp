@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "chart/Ticks.h"
 
@@ -47,14 +46,11 @@ std::optional<double> Newest(const std::deque<Sample>& samples, std::uint64_t en
 }
 
 std::string ValueText(double value, std::string_view unit) {
-    char text[48];
     const double magnitude = std::abs(value);
-    std::snprintf(text, sizeof text, "%.*f",
-                  magnitude >= 1000  ? 0
-                  : magnitude >= 100 ? 1
-                                     : 2,
-                  value);
-    return std::string(text) + " " + std::string(unit);
+    return FixedText(value, magnitude >= 1000  ? 0
+                            : magnitude >= 100 ? 1
+                                               : 2) +
+           " " + std::string(unit);
 }
 
 Stroke Line(Point a, Point b, Colour colour, double width) {

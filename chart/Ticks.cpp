@@ -1,6 +1,7 @@
 #include "chart/Ticks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -39,9 +40,15 @@ Axis ValueAxis(double low, double high, int maxTicks) {
 std::string ValueLabel(double value, double step) {
     const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
     if (std::abs(value) < step / 2) value = 0;
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
+    return FixedText(value, decimals);
+}
+
+std::string FixedText(double value, int decimals) {
+    char text[352];  // the longest double in fixed notation, with its sign and point
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    if (end.ec != std::errc()) return {};
+    return std::string(text, end.ptr);
 }
 
 std::vector<std::uint64_t> TimeTicks(std::uint64_t startMs, std::uint64_t endMs, int maxTicks) {

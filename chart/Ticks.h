@@ -21,6 +21,10 @@ Axis ValueAxis(double low, double high, int maxTicks);
 // A tick's label: as many decimals as the step needs, and never "-0".
 std::string ValueLabel(double value, double step);
 
+// `value` with `decimals` digits after the point, rounded as printf's "%.*f" rounds. A picture
+// writes some fifty of these, once a second.
+std::string FixedText(double value, int decimals);
+
 // Tick times in milliseconds within [startMs, endMs], at most `maxTicks`, at steps of 1, 2, 5,
 // 10, 15 or 30 seconds, or 1, 2, 5, 10, 15 or 30 minutes, or whole hours.
 std::vector<std::uint64_t> TimeTicks(std::uint64_t startMs, std::uint64_t endMs, int maxTicks);

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+#include <vector>
 
 #include "chart/Areas.h"
 #include "chart/History.h"
@@ -89,6 +93,26 @@ TEST(ChartTicks, ValuesGetStepsOfOneTwoOrFive) {
         }
         EXPECT_DOUBLE_EQ(axis.low, axis.ticks.front());
         EXPECT_DOUBLE_EQ(axis.high, axis.ticks.back());
+    }
+}
+
+TEST(ChartTicks, FixedTextRoundsAsPrintfDoes) {
+    // Halves that binary holds exactly (to even), near halves it does not, signs, large values.
+    const double values[] = {0.125,   0.375, 2.675, 1.005, -0.004, -0.005, 123456.5, 123457.5,
+                             40015.0, -12.0, 0.82,  1e20,  -1e-9,  310.25, 0.0,      -0.0};
+    std::uint32_t seed = 12345;
+    std::vector<double> all(std::begin(values), std::end(values));
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 1664525u + 1013904223u;  // a fixed sequence of values of every size
+        all.push_back((static_cast<double>(seed) / 4294967296.0 - 0.5) *
+                      std::pow(10.0, static_cast<double>(i % 12) - 4));
+    }
+    for (double value : all) {
+        for (int decimals = 0; decimals <= 3; ++decimals) {
+            char expected[400];
+            std::snprintf(expected, sizeof expected, "%.*f", decimals, value);
+            EXPECT_EQ(chart::FixedText(value, decimals), expected) << value << ' ' << decimals;
+        }
     }
 }
 
