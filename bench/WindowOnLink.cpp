@@ -68,27 +68,36 @@ double Percentile(std::vector<double> values, double fraction) {
     return values[std::min(at, values.size() - 1)];
 }
 
-// Times every timer event the window handles: a poll tick blocks the window for as long.
+// Times every timer event the window handles: a poll tick blocks the window for as long. The
+// window's own timers (the poll cycle's) are kept apart from the others (the chart's picture,
+// Qt's own), each timer named by its class and object name.
 class TimedApplication final : public QApplication {
   public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override {
         if (!timing || event->type() != QEvent::Timer) return QApplication::notify(receiver, event);
-        const QByteArray name = receiver->metaObject()->className();
+        QByteArray name = receiver->metaObject()->className();
+        const QString objectName = receiver->objectName();
+        if (!objectName.isEmpty()) name += ':' + objectName.toUtf8().replace(' ', '_');
         const std::uint64_t start = NowUs();
         const bool result = QApplication::notify(receiver, event);
         const auto spent = static_cast<double>(NowUs() - start);
-        ticksUs.push_back(spent);
-        if (spent > slowestUs) {
-            slowestUs = spent;
-            slowest = name;
+        Timed& timed = objectName.startsWith(QStringLiteral("window timer")) ? window : others;
+        timed.us.push_back(spent);
+        if (spent > timed.slowestUs) {
+            timed.slowestUs = spent;
+            timed.slowest = name;
         }
         return result;
     }
+    struct Timed {
+        std::vector<double> us;
+        double slowestUs = 0;
+        QByteArray slowest;  // the timer whose event took longest
+    };
     bool timing = false;
-    std::vector<double> ticksUs;
-    double slowestUs = 0;
-    QByteArray slowest;  // the class of the object whose timer event took longest
+    Timed window;
+    Timed others;
 };
 
 struct Options {
@@ -146,11 +155,14 @@ bool WaitForPollCycle(qthost::QtWindowHost& host) {
            RunUntil([saveLog] { return saveLog->isEnabled(); }, kReadyLimitMs);
 }
 
-void PrintTicks(TimedApplication& application) {
-    const std::vector<double>& ticks = application.ticksUs;
-    std::printf("ticks count=%zu median_us=%.0f p90_us=%.0f max_us=%.0f slowest=%s\n", ticks.size(),
-                Percentile(ticks, 0.5), Percentile(ticks, 0.9), Percentile(ticks, 1.0),
-                application.slowest.constData());
+// `ticks` for the window's timers, the poll ticks; `timers` for the others.
+void PrintTicks(const TimedApplication& application) {
+    for (const auto& [what, timed] :
+         {std::pair{"ticks", &application.window}, std::pair{"timers", &application.others}}) {
+        std::printf("%s count=%zu median_us=%.0f p90_us=%.0f max_us=%.0f slowest=%s\n", what,
+                    timed->us.size(), Percentile(timed->us, 0.5), Percentile(timed->us, 0.9),
+                    Percentile(timed->us, 1.0), timed->slowest.constData());
+    }
 }
 
 // Save log, answered with `path`, `runs` times; prints the median time from the dialog's OK

@@ -14,12 +14,25 @@ std::string IsoTime(const std::optional<platform::LocalTime>& time) {
     return text;
 }
 
+const std::string& Recorder::Stamp(const std::optional<platform::LocalTime>& time) {
+    const auto sameSecond = [](const platform::LocalTime& a, const platform::LocalTime& b) {
+        return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
+               a.minute == b.minute && a.second == b.second;
+    };
+    if (time.has_value() != m_stampedTime.has_value() ||
+        (time && !sameSecond(*time, *m_stampedTime))) {
+        m_stamp = IsoTime(time);
+        m_stampedTime = time;
+    }
+    return m_stamp;
+}
+
 void Recorder::OnLiveValue(int controlId, const std::wstring* text) {
     const std::optional<Quantity> quantity = QuantityOfBox(controlId);
     if (!quantity) return;
     m_history.Add(*quantity, m_clock.GetTickCount(),
                   text ? std::optional<std::wstring>(*text) : std::nullopt,
-                  IsoTime(m_clock.GetLocalTime()));
+                  Stamp(m_clock.GetLocalTime()));
     if (onValue) onValue();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "chart/History.h"
@@ -22,8 +23,14 @@ class Recorder final : public platform::ILiveValueSink {
     std::function<void()> onValue;
 
   private:
+    // The stamp of the second the last value came in: values come ten a second, and the stamp
+    // is written out once for each second.
+    const std::string& Stamp(const std::optional<platform::LocalTime>& time);
+
     const platform::IClock& m_clock;
     History m_history;
+    std::optional<platform::LocalTime> m_stampedTime;
+    std::string m_stamp;
 };
 
 // "2026-12-16T09:05:03", as `quivelta live --csv` stamps its rows; empty without a local time.

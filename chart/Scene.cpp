@@ -115,6 +115,15 @@ std::vector<std::vector<Point>> Polylines(const std::deque<Sample>& samples, std
     return lines;
 }
 
+Span ShownSpan(const View& view, std::uint64_t nowMs) {
+    const std::uint64_t now = view.pausedAtMs.value_or(nowMs);
+    const auto upTo = [now](std::uint64_t step) { return (now + step - 1) / step * step; };
+    if (view.wholeSession) return {0, std::max<std::uint64_t>(60000, upTo(TimeStepFrom(now / 10)))};
+    const std::uint64_t step = std::max<std::uint64_t>(1, view.windowMs / 10);
+    const std::uint64_t end = std::max(view.windowMs, upTo(step));
+    return {end - view.windowMs, end};
+}
+
 Scene BuildScene(const History& history, const View& view, double width, double height,
                  double scale) {
     const double font = kFont * scale, left = kLeft * scale, right = kRight * scale,
@@ -126,13 +135,7 @@ Scene BuildScene(const History& history, const View& view, double width, double 
     scene.height = height;
     scene.fontPx = font;
 
-    const std::uint64_t now = view.pausedAtMs.value_or(history.NowMs());
-    std::uint64_t start = 0;
-    std::uint64_t end = std::max<std::uint64_t>(now, 60000);
-    if (!view.wholeSession) {
-        end = std::max(now, view.windowMs);
-        start = end - view.windowMs;
-    }
+    const auto [start, end] = ShownSpan(view, history.NowMs());
 
     const double plotWidth = std::max(minPlot, width - left - right);
     const double panels = static_cast<double>(kPanels.size());

@@ -73,6 +73,19 @@ struct View {
     std::optional<std::uint64_t> pausedAtMs;
 };
 
+// The time a picture shows, in milliseconds since the chart opened.
+struct Span {
+    std::uint64_t startMs = 0;
+    std::uint64_t endMs = 0;
+    bool operator==(const Span&) const = default;
+};
+
+// The window's last minutes, or the whole session, up to `nowMs` (or the pause). The end moves
+// on in steps, a tenth of the window or about a tenth of the session, not with every value: in
+// between, the axes and the grid stay where they are, and a window paints only the lines' new
+// ends rather than the whole picture once a second.
+Span ShownSpan(const View& view, std::uint64_t nowMs);
+
 // `scale` multiplies every length the chart lays out (margins, fonts, line widths): a window at
 // 192 DPI gives 2, so it shows the picture of 96 DPI at the display's size.
 Scene BuildScene(const History& history, const View& view, double width, double height,

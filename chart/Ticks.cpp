@@ -51,9 +51,21 @@ std::string FixedText(double value, int decimals) {
     return std::string(text, end.ptr);
 }
 
+namespace {
+
+// The time steps a reader takes in at a glance, in seconds; beyond them, whole hours.
+constexpr std::uint64_t kSteps[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600};
+
+}  // namespace
+
+std::uint64_t TimeStepFrom(std::uint64_t ms) {
+    for (std::uint64_t seconds : kSteps) {
+        if (seconds * 1000 >= ms) return seconds * 1000;
+    }
+    return (ms + 3599999) / 3600000 * 3600000;
+}
+
 std::vector<std::uint64_t> TimeTicks(std::uint64_t startMs, std::uint64_t endMs, int maxTicks) {
-    static constexpr std::uint64_t kSteps[] = {1,   2,   5,   10,  15,   30,  60,
-                                               120, 300, 600, 900, 1800, 3600};
     const std::uint64_t span = endMs > startMs ? endMs - startMs : 1;
     std::uint64_t step = 0;
     for (std::uint64_t seconds : kSteps) {

@@ -28,6 +28,8 @@ std::string FixedText(double value, int decimals);
 // Tick times in milliseconds within [startMs, endMs], at most `maxTicks`, at steps of 1, 2, 5,
 // 10, 15 or 30 seconds, or 1, 2, 5, 10, 15 or 30 minutes, or whole hours.
 std::vector<std::uint64_t> TimeTicks(std::uint64_t startMs, std::uint64_t endMs, int maxTicks);
+// The smallest of those steps (or of whole hours) not below `ms`.
+std::uint64_t TimeStepFrom(std::uint64_t ms);
 // "m:ss", or "h:mm:ss" from an hour on.
 std::string TimeLabel(std::uint64_t ms);
 

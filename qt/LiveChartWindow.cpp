@@ -89,6 +89,7 @@ LiveChartWindow::LiveChartWindow(platform::IWindowHost& host, const platform::Li
     connect(picture, &QPushButton::clicked, this, [this] { SavePicture(); });
     connect(values, &QPushButton::clicked, this, [this] { SaveValues(); });
 
+    m_lastValues.setObjectName(QStringLiteral("chart picture"));
     m_lastValues.setSingleShot(true);
     connect(&m_lastValues, &QTimer::timeout, this, [this] {
         if (m_stale && Seen()) Redraw();

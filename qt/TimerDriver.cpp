@@ -6,6 +6,8 @@ void QtTimerDriver::Start(unsigned id, unsigned periodMs) {
     std::unique_ptr<QTimer>& timer = m_timers[id];
     if (!timer) {
         timer = std::make_unique<QTimer>();
+        // Named, so a profile tells the window's timers from the others.
+        timer->setObjectName(QStringLiteral("window timer %1").arg(id));
         QObject::connect(timer.get(), &QTimer::timeout, [this, id] {
             if (onFire) onFire(id);
         });

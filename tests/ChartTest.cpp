@@ -6,15 +6,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "VirtualClock.h"
 #include "chart/Areas.h"
 #include "chart/History.h"
 #include "chart/LiveText.h"
+#include "chart/Recorder.h"
 #include "chart/Scene.h"
 #include "chart/Ticks.h"
 #include "chart/ValuesCsv.h"
 #include "sim/WarmingCycle.h"
+#include "window/ControlIds.h"
 
 namespace {
 
@@ -207,6 +212,33 @@ TEST(ChartHistory, KeepsRoundsForTheValuesFileAndGapsForTheLines) {
     EXPECT_FALSE(history.Series(7).back().value.has_value());
 }
 
+TEST(ChartRecorder, StampsEachRoundWithTheSecondOfItsLastValue) {
+    testhost::VirtualClock clock;
+    chart::Recorder recorder(clock);
+    const std::wstring text = L"42.0 C";
+    // Two values a round; the local time as each comes in.
+    const std::optional<platform::LocalTime> times[][2] = {
+        {platform::LocalTime{2026, 12, 16, 3, 9, 5, 3, 100},
+         platform::LocalTime{2026, 12, 16, 3, 9, 5, 3, 900}},
+        {platform::LocalTime{2026, 12, 16, 3, 9, 5, 3, 950},
+         platform::LocalTime{2026, 12, 16, 3, 9, 5, 4, 50}},
+        {std::nullopt, std::nullopt},
+        {platform::LocalTime{2026, 12, 16, 3, 9, 5, 4, 60},
+         platform::LocalTime{2026, 12, 16, 3, 10, 5, 4, 70}},
+    };
+    for (const auto& round : times) {
+        for (int box : {ids::kTankTemp, ids::kPcbTemp}) {
+            clock.SetLocalTime(round[box == ids::kTankTemp ? 0 : 1]);
+            recorder.OnLiveValue(box, &text);
+            clock.Advance(100);
+        }
+    }
+    std::vector<std::string> stamps;
+    for (const chart::Round& round : recorder.Values().Rounds()) stamps.push_back(round.time);
+    EXPECT_EQ(stamps, (std::vector<std::string>{"2026-12-16T09:05:03", "2026-12-16T09:05:04", "",
+                                                "2026-12-16T10:05:04"}));
+}
+
 TEST(ChartScene, EachPanelHoldsTheLinesOfItsSeries) {
     chart::History history = Rounds(30);
     const chart::Scene scene = chart::BuildScene(history, {}, 900, 700);
@@ -272,6 +304,40 @@ TEST(ChartScene, AtTwiceTheScaleEveryLengthDoubles) {
         EXPECT_EQ(two.labels[i].text, one.labels[i].text);
         EXPECT_NEAR(two.labels[i].at.x, 2 * one.labels[i].at.x, 1e-9) << one.labels[i].text;
         EXPECT_NEAR(two.labels[i].at.y, 2 * one.labels[i].at.y, 1e-9) << one.labels[i].text;
+    }
+}
+
+TEST(ChartScene, TheShownTimeMovesOnInSteps) {
+    constexpr std::uint64_t kMin = 60000;
+    chart::View last10, whole, paused;
+    whole.wholeSession = true;
+    paused.pausedAtMs = 12 * kMin;
+    const struct {
+        const chart::View& view;
+        std::uint64_t nowMs;
+        chart::Span shown;
+    } cases[] = {
+        // The last ten minutes: the end moves on a minute at a time, once past the first ten.
+        {last10, 0, {0, 10 * kMin}},
+        {last10, 10 * kMin, {0, 10 * kMin}},
+        {last10, 10 * kMin + 1, {kMin, 11 * kMin}},
+        {last10, 11 * kMin, {kMin, 11 * kMin}},
+        {last10, 18 * kMin, {8 * kMin, 18 * kMin}},
+        {paused, 30 * kMin, {2 * kMin, 12 * kMin}},
+        // The whole session: at least a minute, its end the next step of a tenth of it or more.
+        {whole, 0, {0, kMin}},
+        {whole, kMin, {0, kMin}},
+        {whole, kMin + 1, {0, 70000}},  // a tenth is 6 s: steps of 10 s
+        {whole, 95000, {0, 100000}},
+        {whole, 60 * kMin, {0, 60 * kMin}},  // a tenth is 6 min: steps of 10 min
+        {whole, 60 * kMin + 1, {0, 70 * kMin}},
+        {whole, 20 * 60 * kMin, {0, 20 * 60 * kMin}},  // steps of two hours
+        {whole, 20 * 60 * kMin + 1, {0, 22 * 60 * kMin}},
+    };
+    for (const auto& c : cases) {
+        const chart::Span shown = chart::ShownSpan(c.view, c.nowMs);
+        EXPECT_EQ(shown.startMs, c.shown.startMs) << c.nowMs;
+        EXPECT_EQ(shown.endMs, c.shown.endMs) << c.nowMs;
     }
 }
 
