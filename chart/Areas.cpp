@@ -89,12 +89,17 @@ std::vector<Rect> ChangedAreas(const Scene& before, const Scene& after) {
         const double bottom = std::min(after.height, std::ceil(area.Bottom()));
         if (right > left && bottom > top) kept.push_back({left, top, right - left, bottom - top});
     }
-    // Merged until no two overlap: each pixel is painted once.
+    // Merged until no two share a pixel column: each pixel is painted once, and the lines of all
+    // panels, which grow at the same time, make one strip rather than an area each, which a
+    // window paints with a fraction of the calls.
+    const auto shareColumns = [](const Rect& a, const Rect& b) {
+        return a.x < b.Right() && b.x < a.Right();
+    };
     for (bool merged = true; merged;) {
         merged = false;
         for (std::size_t i = 0; i < kept.size() && !merged; ++i) {
             for (std::size_t j = i + 1; j < kept.size() && !merged; ++j) {
-                if (!Overlap(kept[i], kept[j])) continue;
+                if (!shareColumns(kept[i], kept[j])) continue;
                 kept[i] = Union(kept[i], kept[j]);
                 kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(j));
                 merged = true;

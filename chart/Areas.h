@@ -11,8 +11,8 @@ namespace chart {
 
 // Where two scenes of one size and one backdrop differ: of a line the segments from its first
 // changed point on, of a label its line of text from where it starts to the picture's edge it
-// runs to. In the scene's pixels, each grown to whole pixels and kept inside the picture,
-// overlapping ones merged into one.
+// runs to. In the scene's pixels, each grown to whole pixels and kept inside the picture, the
+// ones that share a pixel column merged into one.
 std::vector<Rect> ChangedAreas(const Scene& before, const Scene& after);
 
 // What of a scene's values layer (the lines of values and the newest values) can reach into

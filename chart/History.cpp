@@ -14,7 +14,7 @@ void History::Add(Quantity quantity, std::uint32_t tickMs, const std::optional<s
     const int index = static_cast<int>(quantity);
     // A value read again, or one that comes before the last in poll order, opens a new round.
     if (m_rounds.empty() || index <= m_lastQuantity) {
-        if (m_rounds.size() == kMaxSamples) m_rounds.pop_front();
+        if (m_rounds.size() == m_maxSamples) m_rounds.pop_front();
         m_rounds.emplace_back();
     }
     m_lastQuantity = index;
@@ -27,7 +27,10 @@ void History::Add(Quantity quantity, std::uint32_t tickMs, const std::optional<s
         Sample sample{m_nowMs, std::nullopt};
         if (reading) sample.value = kSeries[s].second ? reading->second : reading->first;
         std::deque<Sample>& series = m_series[s];
-        if (series.size() == kMaxSamples) series.pop_front();
+        if (series.size() == m_maxSamples) {
+            series.pop_front();
+            ++m_dropped[s];
+        }
         series.push_back(sample);
     }
 }

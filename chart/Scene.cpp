@@ -36,9 +36,9 @@ std::string Heading(const View& view) {
 }
 
 // The newest value with a number, among the samples shown.
-std::optional<double> Newest(const std::deque<Sample>& samples, std::uint64_t endMs) {
+std::optional<double> Newest(const std::deque<Sample>& samples, std::uint64_t untilMs) {
     for (auto it = samples.rbegin(); it != samples.rend(); ++it) {
-        if (it->ms > endMs) continue;
+        if (it->ms > untilMs) continue;
         if (it->value) return it->value;
         return std::nullopt;  // the newest read was a gap: no value is current
     }
@@ -67,160 +67,243 @@ std::deque<Sample>::const_iterator FirstFrom(const std::deque<Sample>& samples,
 
 }  // namespace
 
-std::vector<std::vector<Point>> Polylines(const std::deque<Sample>& samples, std::uint64_t startMs,
-                                          std::uint64_t endMs, double low, double high,
-                                          const Rect& plot, double scale) {
-    std::vector<std::vector<Point>> lines;
-    const double span = static_cast<double>(std::max<std::uint64_t>(1, endMs - startMs));
-    const double range = high > low ? high - low : 1;
-    std::vector<Point> run;
-    // The points of one pixel column, kept as its highest and lowest in time order.
-    std::vector<Point> column;
-    long columnX = 0;
-    const auto flushColumn = [&] {
-        if (column.size() <= 2) {
-            run.insert(run.end(), column.begin(), column.end());
-        } else {
-            const auto [top, bottom] =
-                std::minmax_element(column.begin(), column.end(),
-                                    [](const Point& a, const Point& b) { return a.y < b.y; });
-            run.push_back(top < bottom ? *top : *bottom);
-            run.push_back(top < bottom ? *bottom : *top);
-        }
-        column.clear();
-    };
-    const auto closeRun = [&] {
-        flushColumn();
-        if (run.size() == 1) {
-            const double dash = kDash * scale;
-            run = {{run[0].x - dash, run[0].y}, {run[0].x + dash, run[0].y}};
-        }
-        if (!run.empty()) lines.push_back(std::move(run));
-        run.clear();
-    };
-    for (auto it = FirstFrom(samples, startMs); it != samples.end() && it->ms <= endMs; ++it) {
-        const Sample& sample = *it;
-        if (!sample.value) {
-            closeRun();
-            continue;
-        }
-        const Point p{plot.x + static_cast<double>(sample.ms - startMs) / span * plot.width,
-                      plot.Bottom() - (*sample.value - low) / range * plot.height};
-        const long x = std::lround(std::floor(p.x));
-        if (!column.empty() && x != columnX) flushColumn();
-        columnX = x;
-        column.push_back(p);
-    }
-    closeRun();
-    return lines;
-}
-
 Span ShownSpan(const View& view, std::uint64_t nowMs) {
     const std::uint64_t now = view.pausedAtMs.value_or(nowMs);
     const auto upTo = [now](std::uint64_t step) { return (now + step - 1) / step * step; };
-    if (view.wholeSession) return {0, std::max<std::uint64_t>(60000, upTo(TimeStepFrom(now / 10)))};
+    if (view.wholeSession) {
+        return {0, std::max<std::uint64_t>(60000, upTo(TimeStepFrom(now / 10))), now};
+    }
     const std::uint64_t step = std::max<std::uint64_t>(1, view.windowMs / 10);
     const std::uint64_t end = std::max(view.windowMs, upTo(step));
-    return {end - view.windowMs, end};
+    return {end - view.windowMs, end, now};
 }
 
-Scene BuildScene(const History& history, const View& view, double width, double height,
-                 double scale) {
+LineFold::LineFold(const Span& span, double low, double high, const Rect& plot, double scale)
+    : m_span(span), m_low(low), m_high(high), m_plot(plot), m_scale(scale) {}
+
+bool LineFold::DrawsWith(const Span& span, double low, double high, const Rect& plot,
+                         double scale) const {
+    return span.startMs == m_span.startMs && span.endMs == m_span.endMs && low == m_low &&
+           high == m_high && plot == m_plot && scale == m_scale;
+}
+
+void LineFold::FlushColumn(Run& run) {
+    std::vector<Point>& column = run.column;
+    if (column.size() <= 2) {
+        run.points.insert(run.points.end(), column.begin(), column.end());
+    } else {
+        const auto [top, bottom] = std::minmax_element(
+            column.begin(), column.end(), [](const Point& a, const Point& b) { return a.y < b.y; });
+        run.points.push_back(top < bottom ? *top : *bottom);
+        run.points.push_back(top < bottom ? *bottom : *top);
+    }
+    column.clear();
+}
+
+void LineFold::Close(Run& run, std::vector<std::vector<Point>>& lines) const {
+    FlushColumn(run);
+    if (run.points.size() == 1) {
+        const double dash = kDash * m_scale;
+        const Point p = run.points[0];
+        run.points = {{p.x - dash, p.y}, {p.x + dash, p.y}};
+    }
+    if (!run.points.empty()) lines.push_back(std::move(run.points));
+    run.points.clear();
+}
+
+void LineFold::Add(const Sample& sample) {
+    if (!sample.value) {
+        Close(m_run, m_lines);
+        return;
+    }
+    const double span =
+        static_cast<double>(std::max<std::uint64_t>(1, m_span.endMs - m_span.startMs));
+    const double range = m_high > m_low ? m_high - m_low : 1;
+    const Point p{m_plot.x + static_cast<double>(sample.ms - m_span.startMs) / span * m_plot.width,
+                  m_plot.Bottom() - (*sample.value - m_low) / range * m_plot.height};
+    const long x = std::lround(std::floor(p.x));
+    if (!m_run.column.empty() && x != m_run.columnX) FlushColumn(m_run);
+    m_run.columnX = x;
+    m_run.column.push_back(p);
+}
+
+std::vector<std::vector<Point>> LineFold::Lines() const {
+    std::vector<std::vector<Point>> lines = m_lines;
+    Run run = m_run;
+    Close(run, lines);
+    return lines;
+}
+
+std::vector<std::vector<Point>> Polylines(const std::deque<Sample>& samples, const Span& span,
+                                          double low, double high, const Rect& plot, double scale) {
+    LineFold fold(span, low, high, plot, scale);
+    for (auto it = FirstFrom(samples, span.startMs); it != samples.end() && it->ms <= span.untilMs;
+         ++it) {
+        fold.Add(*it);
+    }
+    return fold.Lines();
+}
+
+Scene SceneBuilder::Build(const History& history, const View& view, double width, double height,
+                          double scale) {
     const double font = kFont * scale, left = kLeft * scale, right = kRight * scale,
                  top = kTop * scale, title = kTitle * scale, gap = kGap * scale,
                  bottom = kBottom * scale, minPlot = kMinPlot * scale, labelGap = kLabelGap * scale,
                  thin = scale, thick = 2 * scale;
-    Scene scene;
-    scene.width = width;
-    scene.height = height;
-    scene.fontPx = font;
 
-    const auto [start, end] = ShownSpan(view, history.NowMs());
-
+    const Span span = ShownSpan(view, history.NowMs());
     const double plotWidth = std::max(minPlot, width - left - right);
     const double panels = static_cast<double>(kPanels.size());
     const double plotHeight =
         std::max(minPlot, (height - top - bottom - panels * title - (panels - 1) * gap) / panels);
     const int valueTicks = std::max(2, static_cast<int>(plotHeight / (kValueTick * scale)));
-    const std::vector<std::uint64_t> timeTicks =
-        TimeTicks(start, end, std::max(2, static_cast<int>(plotWidth / (kTimeTick * scale))));
-    const double span = static_cast<double>(end - start);
-
-    scene.labels.push_back({{left, top / 2}, Heading(view), kInk, Align::kStart, true, {}});
-
-    std::vector<Stroke> frames, grid, values;
+    std::vector<Rect> plots;
     for (std::size_t p = 0; p < kPanels.size(); ++p) {
-        const Rect plot{left, top + static_cast<double>(p) * (title + plotHeight + gap) + title,
-                        plotWidth, plotHeight};
-        scene.plots.push_back(plot);
-        scene.labels.push_back(
-            {{plot.x, plot.y - title / 2},
-             std::string(kPanels[p].title) + " (" + std::string(kPanels[p].unit) + ")",
-             kInk,
-             Align::kStart,
-             true,
-             {}});
+        plots.push_back({left, top + static_cast<double>(p) * (title + plotHeight + gap) + title,
+                         plotWidth, plotHeight});
+    }
 
-        // The scale: every value of the panel's series that is shown.
+    // Each series' range over the samples shown: taken on from where the last scene left off
+    // while the span starts where it did and none of its samples has gone; afresh otherwise.
+    for (std::size_t s = 0; s < kSeries.size(); ++s) {
+        const std::deque<Sample>& samples = history.Series(s);
+        const std::uint64_t dropped = history.Dropped(s);
+        SeriesState& state = m_series[s];
+        if (!m_span || m_span->startMs != span.startMs || span.untilMs < m_span->untilMs ||
+            dropped > state.first) {
+            state = {};
+            state.first = dropped + static_cast<std::uint64_t>(FirstFrom(samples, span.startMs) -
+                                                               samples.begin());
+            state.next = state.first;
+        }
+        for (; state.next - dropped < samples.size(); ++state.next) {
+            const Sample& sample = samples[state.next - dropped];
+            if (sample.ms > span.untilMs) break;
+            if (!sample.value) continue;
+            state.low = std::min(state.low.value_or(*sample.value), *sample.value);
+            state.high = std::max(state.high.value_or(*sample.value), *sample.value);
+        }
+    }
+    m_span = span;
+
+    Frame frame{width, height, scale, Heading(view), span.startMs, span.endMs, {}};
+    for (std::size_t p = 0; p < kPanels.size(); ++p) {
         std::optional<double> low, high;
         for (std::size_t s = 0; s < kSeries.size(); ++s) {
-            if (kSeries[s].panel != static_cast<int>(p)) continue;
-            const std::deque<Sample>& samples = history.Series(s);
-            for (auto it = FirstFrom(samples, start); it != samples.end() && it->ms <= end; ++it) {
-                const Sample& sample = *it;
-                if (!sample.value) continue;
-                low = std::min(low.value_or(*sample.value), *sample.value);
-                high = std::max(high.value_or(*sample.value), *sample.value);
+            if (kSeries[s].panel != static_cast<int>(p) || !m_series[s].low) continue;
+            low = std::min(low.value_or(*m_series[s].low), *m_series[s].low);
+            high = std::max(high.value_or(*m_series[s].high), *m_series[s].high);
+        }
+        frame.axes.push_back(low ? std::optional<Axis>(ValueAxis(*low, *high, valueTicks))
+                                 : std::nullopt);
+    }
+
+    if (!m_frame || !(*m_frame == frame)) {
+        m_backdropStrokes.clear();
+        m_backdropLabels.clear();
+        const std::vector<std::uint64_t> timeTicks =
+            TimeTicks(span.startMs, span.endMs,
+                      std::max(2, static_cast<int>(plotWidth / (kTimeTick * scale))));
+        const double spanMs = static_cast<double>(span.endMs - span.startMs);
+        m_backdropLabels.push_back({{left, top / 2}, frame.heading, kInk, Align::kStart, true, {}});
+        std::vector<Stroke> frames, grid;
+        for (std::size_t p = 0; p < kPanels.size(); ++p) {
+            const Rect& plot = plots[p];
+            m_backdropLabels.push_back(
+                {{plot.x, plot.y - title / 2},
+                 std::string(kPanels[p].title) + " (" + std::string(kPanels[p].unit) + ")",
+                 kInk,
+                 Align::kStart,
+                 true,
+                 {}});
+            frames.push_back({{{plot.x, plot.y},
+                               {plot.Right(), plot.y},
+                               {plot.Right(), plot.Bottom()},
+                               {plot.x, plot.Bottom()},
+                               {plot.x, plot.y}},
+                              kFrame,
+                              thin,
+                              {}});
+            for (std::uint64_t t : timeTicks) {
+                const double x =
+                    plot.x + static_cast<double>(t - span.startMs) / spanMs * plot.width;
+                grid.push_back(Line({x, plot.y}, {x, plot.Bottom()}, kGrid, thin));
+            }
+            const std::optional<Axis>& axis = frame.axes[p];
+            if (!axis) {
+                m_backdropLabels.push_back({{plot.x + plot.width / 2, plot.y + plot.height / 2},
+                                            "no values yet",
+                                            kFrame,
+                                            Align::kMiddle,
+                                            false,
+                                            {}});
+                continue;
+            }
+            for (double tick : axis->ticks) {
+                const double y =
+                    plot.Bottom() - (tick - axis->low) / (axis->high - axis->low) * plot.height;
+                grid.push_back(Line({plot.x, y}, {plot.Right(), y}, kGrid, thin));
+                m_backdropLabels.push_back({{plot.x - labelGap, y},
+                                            ValueLabel(tick, axis->step),
+                                            kInk,
+                                            Align::kEnd,
+                                            false,
+                                            {}});
             }
         }
-
-        frames.push_back({{{plot.x, plot.y},
-                           {plot.Right(), plot.y},
-                           {plot.Right(), plot.Bottom()},
-                           {plot.x, plot.Bottom()},
-                           {plot.x, plot.y}},
-                          kFrame,
-                          thin,
-                          {}});
+        // Time labels under the last panel.
+        const Rect& last = plots.back();
         for (std::uint64_t t : timeTicks) {
-            const double x = plot.x + static_cast<double>(t - start) / span * plot.width;
-            grid.push_back(Line({x, plot.y}, {x, plot.Bottom()}, kGrid, thin));
+            const double x = last.x + static_cast<double>(t - span.startMs) / spanMs * last.width;
+            m_backdropLabels.push_back(
+                {{x, last.Bottom() + 10 * scale}, TimeLabel(t), kInk, Align::kMiddle, false, {}});
         }
-        if (!low) {
-            scene.labels.push_back({{plot.x + plot.width / 2, plot.y + plot.height / 2},
-                                    "no values yet",
-                                    kFrame,
+        m_backdropLabels.push_back({{last.x + last.width / 2, last.Bottom() + 25 * scale},
+                                    "time since the chart opened (m:ss)",
+                                    kInk,
                                     Align::kMiddle,
                                     false,
                                     {}});
-            continue;
+        for (auto* group : {&grid, &frames}) {
+            for (Stroke& stroke : *group) m_backdropStrokes.push_back(std::move(stroke));
         }
-        const Axis axis = ValueAxis(*low, *high, valueTicks);
-        for (double tick : axis.ticks) {
-            const double y =
-                plot.Bottom() - (tick - axis.low) / (axis.high - axis.low) * plot.height;
-            grid.push_back(Line({plot.x, y}, {plot.Right(), y}, kGrid, thin));
-            scene.labels.push_back({{plot.x - labelGap, y},
-                                    ValueLabel(tick, axis.step),
-                                    kInk,
-                                    Align::kEnd,
-                                    false,
-                                    {}});
-        }
+        m_frame = std::move(frame);
+    }
 
+    Scene scene;
+    scene.width = width;
+    scene.height = height;
+    scene.fontPx = font;
+    scene.plots = plots;
+    scene.strokes = m_backdropStrokes;
+    scene.labels = m_backdropLabels;
+    for (std::size_t p = 0; p < kPanels.size(); ++p) {
+        const std::optional<Axis>& axis = m_frame->axes[p];
+        if (!axis) continue;
+        const Rect& plot = plots[p];
         // Each series' line, and its newest value beside the panel's right edge, the labels
         // kept a line apart.
         std::vector<Label> newest;
         for (std::size_t s = 0; s < kSeries.size(); ++s) {
             const SeriesInfo& info = kSeries[s];
             if (info.panel != static_cast<int>(p)) continue;
-            for (std::vector<Point>& points :
-                 Polylines(history.Series(s), start, end, axis.low, axis.high, plot, scale)) {
-                values.push_back({std::move(points), info.colour, thick, std::string(info.key)});
+            const std::deque<Sample>& samples = history.Series(s);
+            const std::uint64_t dropped = history.Dropped(s);
+            SeriesState& state = m_series[s];
+            if (!state.fold || !state.fold->DrawsWith(span, axis->low, axis->high, plot, scale)) {
+                state.fold.emplace(span, axis->low, axis->high, plot, scale);
+                state.folded = state.first;
             }
-            if (const std::optional<double> value = Newest(history.Series(s), end)) {
+            for (; state.folded < state.next; ++state.folded) {
+                state.fold->Add(samples[state.folded - dropped]);
+            }
+            for (std::vector<Point>& points : state.fold->Lines()) {
+                scene.strokes.push_back(
+                    {std::move(points), info.colour, thick, std::string(info.key)});
+            }
+            if (const std::optional<double> value = Newest(samples, span.untilMs)) {
                 const double y =
-                    plot.Bottom() - (*value - axis.low) / (axis.high - axis.low) * plot.height;
+                    plot.Bottom() - (*value - axis->low) / (axis->high - axis->low) * plot.height;
                 newest.push_back({{plot.Right() + labelGap, y},
                                   std::string(info.name) + " " + ValueText(*value, kPanels[p].unit),
                                   info.colour,
@@ -236,25 +319,12 @@ Scene BuildScene(const History& history, const View& view, double width, double 
         }
         for (Label& label : newest) scene.labels.push_back(std::move(label));
     }
-
-    // Time labels under the last panel.
-    const Rect& last = scene.plots.back();
-    for (std::uint64_t t : timeTicks) {
-        const double x = last.x + static_cast<double>(t - start) / span * last.width;
-        scene.labels.push_back(
-            {{x, last.Bottom() + 10 * scale}, TimeLabel(t), kInk, Align::kMiddle, false, {}});
-    }
-    scene.labels.push_back({{last.x + last.width / 2, last.Bottom() + 25 * scale},
-                            "time since the chart opened (m:ss)",
-                            kInk,
-                            Align::kMiddle,
-                            false,
-                            {}});
-
-    for (auto* group : {&grid, &frames, &values}) {
-        for (Stroke& stroke : *group) scene.strokes.push_back(std::move(stroke));
-    }
     return scene;
+}
+
+Scene BuildScene(const History& history, const View& view, double width, double height,
+                 double scale) {
+    return SceneBuilder().Build(history, view, width, height, scale);
 }
 
 Scene SceneLayer(const Scene& scene, Layer layer) {

@@ -3,13 +3,16 @@
 // background white and draws the strokes in order, then the texts.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "chart/History.h"
 #include "chart/Series.h"
+#include "chart/Ticks.h"
 
 namespace chart {
 
@@ -73,10 +76,12 @@ struct View {
     std::optional<std::uint64_t> pausedAtMs;
 };
 
-// The time a picture shows, in milliseconds since the chart opened.
+// The time a picture shows, in milliseconds since the chart opened: its time axis runs from
+// `startMs` to `endMs`, and it shows the values read up to `untilMs`, now or the pause.
 struct Span {
     std::uint64_t startMs = 0;
     std::uint64_t endMs = 0;
+    std::uint64_t untilMs = 0;
     bool operator==(const Span&) const = default;
 };
 
@@ -86,17 +91,82 @@ struct Span {
 // ends rather than the whole picture once a second.
 Span ShownSpan(const View& view, std::uint64_t nowMs);
 
-// `scale` multiplies every length the chart lays out (margins, fonts, line widths): a window at
-// 192 DPI gives 2, so it shows the picture of 96 DPI at the display's size.
+// Turns a series' samples, taken in one at a time in time order, into the polylines that draw
+// them at their times on the span's time axis in `plot`, with the value scale [low, high]: one
+// polyline per run of samples without a gap. A lone sample becomes a short dash, so it shows. More
+// samples than the plot has pixel columns keep only each column's lowest and highest.
+class LineFold {
+  public:
+    LineFold(const Span& span, double low, double high, const Rect& plot, double scale);
+
+    // Whether it draws with these: a fold made for others draws its samples elsewhere.
+    bool DrawsWith(const Span& span, double low, double high, const Rect& plot, double scale) const;
+    void Add(const Sample& sample);
+    // The polylines of the samples taken in so far.
+    std::vector<std::vector<Point>> Lines() const;
+
+  private:
+    // The polyline being drawn: its points, and those of its last pixel column.
+    struct Run {
+        std::vector<Point> points;
+        std::vector<Point> column;
+        long columnX = 0;
+    };
+    static void FlushColumn(Run& run);
+    // Ends the run as a polyline of `lines`.
+    void Close(Run& run, std::vector<std::vector<Point>>& lines) const;
+
+    Span m_span;
+    double m_low, m_high;
+    Rect m_plot;
+    double m_scale;
+    std::vector<std::vector<Point>> m_lines;
+    Run m_run;
+};
+
+// The polylines of the samples within the span (a fold of them all).
+std::vector<std::vector<Point>> Polylines(const std::deque<Sample>& samples, const Span& span,
+                                          double low, double high, const Rect& plot,
+                                          double scale = 1);
+
+// Builds a window's scenes one after another. It keeps what the last one computed and reuses
+// it: the backdrop while the axes stay, and each line's points and its series' range up to its
+// newest sample while the time shown and the value scale stay. So a picture costs what came
+// since the last, not the whole window's samples, and shows what a new builder would.
+class SceneBuilder {
+  public:
+    // `scale` multiplies every length the chart lays out (margins, fonts, line widths): a window
+    // at 192 DPI gives 2, so it shows the picture of 96 DPI at the display's size.
+    Scene Build(const History& history, const View& view, double width, double height,
+                double scale = 1);
+
+  private:
+    // What the last scene took in of a series, by place since the first read.
+    struct SeriesState {
+        std::uint64_t first = 0;  // the first sample at or after the span's start
+        std::uint64_t next = 0;   // the first not taken in
+        std::optional<double> low, high;
+        std::optional<LineFold> fold;
+        std::uint64_t folded = 0;  // the first the fold has not taken in
+    };
+    // All the backdrop is drawn from.
+    struct Frame {
+        double width = 0, height = 0, scale = 0;
+        std::string heading;
+        std::uint64_t startMs = 0, endMs = 0;
+        std::vector<std::optional<Axis>> axes;  // by panel; none without values
+        bool operator==(const Frame&) const = default;
+    };
+
+    std::optional<Span> m_span;
+    std::array<SeriesState, kSeries.size()> m_series;
+    std::optional<Frame> m_frame;
+    std::vector<Stroke> m_backdropStrokes;
+    std::vector<Label> m_backdropLabels;
+};
+
+// One scene, built afresh.
 Scene BuildScene(const History& history, const View& view, double width, double height,
                  double scale = 1);
-
-// The samples within [startMs, endMs] of a series in time order, drawn in `plot` with the value
-// scale [low, high]: one polyline per run of samples without a gap. A lone sample becomes a short
-// dash, so it shows. More samples than the plot has pixel columns keep only each column's lowest
-// and highest.
-std::vector<std::vector<Point>> Polylines(const std::deque<Sample>& samples, std::uint64_t startMs,
-                                          std::uint64_t endMs, double low, double high,
-                                          const Rect& plot, double scale = 1);
 
 }  // namespace chart

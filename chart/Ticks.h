@@ -13,6 +13,7 @@ struct Axis {
     double high = 1;
     double step = 1;
     std::vector<double> ticks;
+    bool operator==(const Axis&) const = default;
 };
 
 // At most about `maxTicks` ticks covering [low, high], the scale widened to whole steps; a range

@@ -155,7 +155,7 @@ QWidget& LiveChartWindow::Canvas() const {
 }
 
 chart::Scene LiveChartWindow::CurrentScene() const {
-    return chart::BuildScene(m_recorder.Values(), m_view, m_canvas->width(), m_canvas->height());
+    return m_scenes.Build(m_recorder.Values(), m_view, m_canvas->width(), m_canvas->height());
 }
 
 void LiveChartWindow::TogglePause(bool paused) {

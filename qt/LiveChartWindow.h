@@ -50,6 +50,8 @@ class LiveChartWindow final : public QWidget {
     platform::LiveChartFeed m_feed;
     chart::Recorder m_recorder;
     chart::View m_view;
+    // Keeps what the last picture computed, for the next; a cache, so the scene getter is const.
+    mutable chart::SceneBuilder m_scenes;
     bool m_attached = false;
     ChartCanvas* m_canvas = nullptr;
     bool m_stale = false;  // values came since the picture was last asked for

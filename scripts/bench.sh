@@ -175,8 +175,8 @@ if want 4; then
     done <"$work/tick.csv"
     cat "$work/tick.csv" | cut -d, -f1,2,4,5
 
-    # The live chart's geometry of one picture (drawn once a second), its last 10 minutes after
-    # a session of three days beside the same after ten minutes.
+    # The live chart's geometry of one picture (drawn once a second, after the second's values),
+    # its last 10 minutes after a session of three days beside the same after ten minutes.
     "$build/bench/quivelta-bench-chart" --benchmark_format=csv 2>/dev/null >"$work/chart.csv"
     declare -A chart_us
     while IFS=, read -r name _ _ cpu unit _; do
@@ -185,10 +185,11 @@ if want 4; then
         chart_us[${name//\"/}]=$cpu
     done <"$work/chart.csv"
     row 4 "chart picture, last 10 min of a 3-day session" \
-        "${chart_us[ChartPicture/minutes:4320/whole:0]}" "${chart_us[ChartPicture/minutes:10/whole:0]}" \
-        us "the same of a 10-minute session" 1.2 "geometry only (chart::BuildScene)"
-    row 4 "chart picture, whole 8-hour session" "${chart_us[ChartPicture/minutes:480/whole:1]}" \
-        10000 us "1 % of a core at one picture a second" 1 "geometry only (chart::BuildScene)"
+        "${chart_us[ChartPicture/minutes:4320/whole:0/iterations:600]}" \
+        "${chart_us[ChartPicture/minutes:10/whole:0/iterations:600]}" \
+        us "the same of a 10-minute session" 1.2 "geometry only (chart::SceneBuilder), a picture a second for 10 minutes"
+    row 4 "chart picture, whole 8-hour session" "${chart_us[ChartPicture/minutes:480/whole:1/iterations:600]}" \
+        10000 us "1 % of a core at one picture a second" 1 "geometry only (chart::SceneBuilder), a picture a second for 10 minutes"
     cut -d, -f1,2,4,5 "$work/chart.csv"
 fi
 

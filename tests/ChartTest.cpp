@@ -170,7 +170,7 @@ TEST(ChartPolylines, PointsBecomeLinesBrokenAtGaps) {
          {{{11.2, 25}, {11.4, 65}, {60, 45}}}},
     };
     for (const auto& c : cases) {
-        const Lines got = chart::Polylines(c.samples, c.start, c.end, 0, 10, plot);
+        const Lines got = chart::Polylines(c.samples, {c.start, c.end, c.end}, 0, 10, plot);
         ASSERT_EQ(got.size(), c.expected.size()) << c.name;
         for (std::size_t i = 0; i < got.size(); ++i) {
             ASSERT_EQ(got[i].size(), c.expected[i].size()) << c.name;
@@ -341,6 +341,44 @@ TEST(ChartScene, TheShownTimeMovesOnInSteps) {
     }
 }
 
+TEST(ChartScene, ABuilderShowsWhatANewOneWould) {
+    // A short memory, so the oldest samples go during the run.
+    chart::History history(600);
+    chart::SceneBuilder builder;
+    chart::View view;
+    double width = 900, height = 700, scale = 1;
+    std::uint32_t tick = 0;
+    // A round a second for 17 minutes: the tank warming and the frequency sweeping widen the
+    // scales; a spike, gaps and garbled replies; a pause, the whole session once the oldest
+    // samples go, a new size and scale along the way.
+    for (int round = 0; round < 1020; ++round) {
+        const auto text = [round](double value, const wchar_t* unit) {
+            if (round % 37 == 5) return std::optional<std::wstring>();
+            if (round % 53 == 7) return std::optional<std::wstring>(L"4#.#");
+            return std::optional<std::wstring>(std::to_wstring(value) + unit);
+        };
+        const double tank = round == 400 ? 95 : 25 + round * 0.03;
+        history.Add(Quantity::kTankTemp, tick, text(tank, L" C"), "T");
+        history.Add(Quantity::kCurrent, tick + 200, text(0.8 + (round % 10) * 0.01, L",1.3"), "T");
+        history.Add(Quantity::kFrequency, tick + 400, text(40000 + round * 2.5, L""), "T");
+        tick += 1000;
+        if (round == 300) view.pausedAtMs = history.NowMs() - 90000;  // paused a while back
+        if (round == 330) view.pausedAtMs.reset();
+        if (round == 700) view.wholeSession = true;
+        if (round == 760) view.wholeSession = false;
+        if (round == 700) width = 700;
+        if (round == 800) {
+            scale = 2;
+            width *= 2;
+            height *= 2;
+        }
+        ASSERT_EQ(builder.Build(history, view, width, height, scale),
+                  chart::BuildScene(history, view, width, height, scale))
+            << "round " << round;
+    }
+    EXPECT_GT(history.Dropped(0), 0u);
+}
+
 TEST(ChartScene, WindowWholeSessionAndPause) {
     // Ten rounds, the tank warming by a degree each; the last three fall after the pause.
     chart::History history;
@@ -450,10 +488,17 @@ TEST(ChartAreas, OnlyWhatChangedIsPaintedAgain) {
         {"a newest value's text changes",
          scene(base.strokes, {newest(100, "tank 40.50 C")}),
          {{507, 88, 93, 24}}},
-        // Moved down by 30 px: its old and new lines of text, apart, stay two areas.
+        // Moved down by 30 px: its old and new lines of text, in the same columns, one strip.
         {"a newest value moves",
          scene(base.strokes, {newest(130, "tank 40.00 C")}),
-         {{507, 88, 93, 24}, {507, 118, 93, 24}}},
+         {{507, 88, 93, 54}}},
+        // Two panels' lines grow in the same columns: one strip over both; the newest value,
+        // beside them, an area of its own.
+        {"two lines grow at once",
+         scene({line({{10, 10}, {20, 20}, {30, 15}, {40, 25}}, red),
+                line({{10, 300}, {30, 300}, {40, 302}}, blue)},
+               {newest(100, "tank 40.50 C")}),
+         {{27, 12, 16, 293}, {507, 88, 93, 24}}},
         // A run after a gap: all of the new line; a fractional point grown to whole pixels.
         {"a line is added",
          scene({base.strokes[0], base.strokes[1], line({{50.5, 200.25}, {60, 210}}, red)},

@@ -132,8 +132,8 @@ RECT LiveChartWindow::ChartArea() const {
 
 chart::Scene LiveChartWindow::CurrentScene() const {
     const RECT area = ChartArea();
-    return chart::BuildScene(m_recorder.Values(), m_view, area.right - area.left,
-                             area.bottom - area.top, m_layout.chartScale);
+    return m_scenes.Build(m_recorder.Values(), m_view, area.right - area.left,
+                          area.bottom - area.top, m_layout.chartScale);
 }
 
 LRESULT CALLBACK LiveChartWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

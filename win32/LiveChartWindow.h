@@ -46,6 +46,8 @@ class LiveChartWindow {
     platform::LiveChartFeed m_feed;
     chart::Recorder m_recorder;
     chart::View m_view;
+    // Keeps what the last picture computed, for the next; a cache, so the scene getter is const.
+    mutable chart::SceneBuilder m_scenes;
     bool m_attached = false;
     HWND m_window = nullptr;
     ChartWindowLayout m_layout;
