@@ -28,6 +28,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -54,6 +55,14 @@ constexpr int kReadyLimitMs = 60000;
 constexpr int kSettleMs = 1000;  // poll cycle between two measurements
 constexpr int kAnswerMs = 300;   // from the save dialog showing to its OK
 
+// CPU time of the calling thread.
+std::uint64_t ThreadCpuUs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000000 +
+           static_cast<std::uint64_t>(now.tv_nsec) / 1000;
+}
+
 std::uint64_t NowUs() {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                           std::chrono::steady_clock::now().time_since_epoch())
@@ -79,13 +88,14 @@ class TimedApplication final : public QApplication {
         QByteArray name = receiver->metaObject()->className();
         const QString objectName = receiver->objectName();
         if (!objectName.isEmpty()) name += ':' + objectName.toUtf8().replace(' ', '_');
-        const std::uint64_t start = NowUs();
+        const std::uint64_t start = NowUs(), cpuStart = ThreadCpuUs();
         const bool result = QApplication::notify(receiver, event);
         const auto spent = static_cast<double>(NowUs() - start);
         Timed& timed = objectName.startsWith(QStringLiteral("window timer")) ? window : others;
         timed.us.push_back(spent);
         if (spent > timed.slowestUs) {
             timed.slowestUs = spent;
+            timed.slowestCpuUs = static_cast<double>(ThreadCpuUs() - cpuStart);
             timed.slowest = name;
         }
         return result;
@@ -93,7 +103,8 @@ class TimedApplication final : public QApplication {
     struct Timed {
         std::vector<double> us;
         double slowestUs = 0;
-        QByteArray slowest;  // the timer whose event took longest
+        double slowestCpuUs = 0;  // the CPU time the window's thread spent in it
+        QByteArray slowest;       // the timer whose event took longest
     };
     bool timing = false;
     Timed window;
@@ -159,9 +170,11 @@ bool WaitForPollCycle(qthost::QtWindowHost& host) {
 void PrintTicks(const TimedApplication& application) {
     for (const auto& [what, timed] :
          {std::pair{"ticks", &application.window}, std::pair{"timers", &application.others}}) {
-        std::printf("%s count=%zu median_us=%.0f p90_us=%.0f max_us=%.0f slowest=%s\n", what,
-                    timed->us.size(), Percentile(timed->us, 0.5), Percentile(timed->us, 0.9),
-                    Percentile(timed->us, 1.0), timed->slowest.constData());
+        std::printf(
+            "%s count=%zu median_us=%.0f p90_us=%.0f max_us=%.0f max_cpu_us=%.0f "
+            "slowest=%s\n",
+            what, timed->us.size(), Percentile(timed->us, 0.5), Percentile(timed->us, 0.9),
+            Percentile(timed->us, 1.0), timed->slowestCpuUs, timed->slowest.constData());
     }
 }
 

@@ -22,6 +22,12 @@ namespace {
 // cannot visibly move faster than about once a second: one picture a second shows all there is
 // to see, the newest values at most a second late.
 constexpr std::uint32_t kRedrawMs = 1000;
+// While the poll cycle runs, the first value after the second is over brings the picture, right
+// after its poll tick, as far from the next one as can be. The timer for the last values, the ones
+// no value follows, is due this much later, so that it does not draw at some moment of its own up
+// against a tick: a round reads the live values in six of its eleven ticks, so they pause for 600
+// ms, longer when a key press holds the cycle back.
+constexpr std::uint32_t kLastValuesGraceMs = 1000;
 
 }  // namespace
 
@@ -130,8 +136,8 @@ void LiveChartWindow::ValueArrived() {
     if (m_view.pausedAtMs) return;
     m_stale = true;
     if (!Seen()) return;
-    // Paced by the poll cycle's own clock; the timer draws, at once or when the second since the
-    // last picture is over.
+    // Paced by the poll cycle's own clock; the timer draws, at once or, for the last values,
+    // a while after the second since the last picture is over.
     const std::uint32_t now = m_feed.clock.GetTickCount();
     const std::uint32_t since = m_redrawnAtMs ? now - *m_redrawnAtMs : kRedrawMs;
     if (since >= kRedrawMs) {
@@ -139,7 +145,7 @@ void LiveChartWindow::ValueArrived() {
         // tick longer.
         m_lastValues.start(0);
     } else if (!m_lastValues.isActive()) {
-        m_lastValues.start(static_cast<int>(kRedrawMs - since));
+        m_lastValues.start(static_cast<int>(kRedrawMs - since + kLastValuesGraceMs));
     }
 }
 

@@ -295,7 +295,7 @@ if want 8 9; then
         run_timers=$(grep '^timers' <<<"$out")
     }
     tick_note() {
-        echo "$(field "$1" count) timer events, p90 $(awk "BEGIN{print $(field "$1" p90_us)/1000}") ms, longest in a $(field "$1" slowest)"
+        echo "$(field "$1" count) timer events, p90 $(awk "BEGIN{print $(field "$1" p90_us)/1000}") ms, longest in a $(field "$1" slowest), $(awk "BEGIN{print $(field "$1" max_cpu_us)/1000}") ms of it on the CPU"
     }
     for link in serial usb; do
         exchange_us=$(awk "BEGIN{print 38*$serial_byte_us}")
@@ -310,15 +310,18 @@ if want 8 9; then
         # The service layout without and with the live chart, in turn: one run's longest tick
         # is one event of about a thousand, and varies from run to run by more than the chart
         # could add; the medians of the runs are compared.
-        service_p90=() service_longest=() chart_longest=() chart_notes=() chart_others=()
+        service_p90=() service_longest=() service_notes=() chart_longest=() chart_notes=()
+        chart_others=()
         for ((pair = 0; pair < pairs; pair++)); do
             run_key_presses "$link" service
             [ "$pair" -eq 0 ] && { service_keys=$run_keys; service_ticks=$run_ticks; }
             service_p90+=("$(field "$run_keys" p90_us)")
             service_longest+=("$(field "$run_ticks" max_us)")
+            service_notes+=("$(awk "BEGIN{print $(field "$run_ticks" max_us)/1000 \" (cpu \" $(field "$run_ticks" max_cpu_us)/1000 \")\"}")")
             run_key_presses "$link" chart
             chart_longest+=("$(field "$run_ticks" max_us)")
-            chart_notes+=("$(awk "BEGIN{print $(field "$run_ticks" max_us)/1000}")")
+            # The longest tick's time on the CPU beside its length: the rest is waiting.
+            chart_notes+=("$(awk "BEGIN{print $(field "$run_ticks" max_us)/1000 \" (cpu \" $(field "$run_ticks" max_cpu_us)/1000 \")\"}")")
             # The chart draws in timer events of its own, between the poll ticks.
             chart_others+=("$(field "$run_timers" max_us)")
         done
@@ -350,7 +353,7 @@ if want 8 9; then
         row 9 "longest poll tick, $link service, chart open (median of $pairs)" \
             "$(awk "BEGIN{print $(median "${chart_longest[@]}")/1000}")" \
             "$(awk "BEGIN{print $(median "${service_longest[@]}")/1000}")" ms \
-            "the same without the chart" 1.2 "runs: ${chart_notes[*]} ms with, $(for v in "${service_longest[@]}"; do awk "BEGIN{printf \"%g \", $v/1000}"; done)ms without; with the chart the longest of the other timer events (its pictures among them, drawn between the ticks): $(for v in "${chart_others[@]}"; do awk "BEGIN{printf \"%g \", $v/1000}"; done)ms"
+            "the same without the chart" 1.2 "runs, ms: ${chart_notes[*]} with, ${service_notes[*]} without; with the chart the longest of the other timer events (its pictures among them, drawn between the ticks): $(for v in "${chart_others[@]}"; do awk "BEGIN{printf \"%g \", $v/1000}"; done)ms"
     done
 fi
 

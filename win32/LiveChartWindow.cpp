@@ -19,6 +19,12 @@ enum : int { kWholeSession = 1, kPause, kSavePicture, kSaveValues };
 // column of the default size, so the lines cannot visibly move faster than about once a second:
 // one picture a second shows all there is to see, the newest values at most a second late.
 constexpr std::uint32_t kRedrawMs = 1000;
+// While the poll cycle runs, the first value after the second is over brings the picture, right
+// after its poll tick. The timer for the last values, the ones no value follows, is due this much
+// later, so that it does not draw at some moment of its own up against a tick: a round reads the
+// live values in six of its eleven ticks, so they pause for 600 ms, longer when a key press holds
+// the cycle back.
+constexpr std::uint32_t kLastValuesGraceMs = 1000;
 // Draws the values that came after the last picture once the poll cycle stops bringing more.
 constexpr UINT_PTR kLastValuesTimer = 1;
 struct Button {
@@ -110,8 +116,8 @@ void LiveChartWindow::ValueArrived() {
     if (since >= kRedrawMs) {
         Redraw();
     } else {
-        // Set again per value, it stays due a second after the last picture.
-        ::SetTimer(m_window, kLastValuesTimer, kRedrawMs - since, nullptr);
+        // Set again per value, it stays due a while after the second since the last picture.
+        ::SetTimer(m_window, kLastValuesTimer, kRedrawMs - since + kLastValuesGraceMs, nullptr);
     }
 }
 

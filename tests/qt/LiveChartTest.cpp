@@ -147,11 +147,12 @@ TEST_F(LiveChartTest, DrawsAfterThePollTickNotInIt) {
     qthost::LiveChartWindow* chartWindow = OpenChart();
     ASSERT_NE(chartWindow, nullptr);
     WarmingRounds(3, true);
-    QTest::qWait(1200);
     const auto shown = [&] {
         return chartWindow->Canvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
     };
-    ASSERT_EQ(shown(), qthost::RenderScene(chartWindow->CurrentScene()));
+    // The last values are drawn a while after the second is over.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return shown() == qthost::RenderScene(chartWindow->CurrentScene()); }, 5000));
 
     WarmingRounds(3);  // the ticks alone, no event handled between them
     EXPECT_NE(shown(), qthost::RenderScene(chartWindow->CurrentScene()));
@@ -184,13 +185,15 @@ TEST_F(LiveChartTest, PaintsOnlyWhatChangedAndShowsThePictureWhole) {
     const QSize size = chartWindow->Canvas().size();
     EXPECT_LT(counter.largest, static_cast<long long>(size.width()) * size.height() / 50);
 
-    // Warming, the texts and now and then the axes change; the last values are drawn a second
+    // Warming, the texts and now and then the axes change; the last values are drawn a while
     // after they came.
     WarmingRounds(20, true);
-    QTest::qWait(1500);
-    const QImage picture = chartWindow->Canvas().grab().toImage();
-    EXPECT_EQ(picture.convertToFormat(QImage::Format_RGB32),
-              qthost::RenderScene(chartWindow->CurrentScene()));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return chartWindow->Canvas().grab().toImage().convertToFormat(QImage::Format_RGB32) ==
+                   qthost::RenderScene(chartWindow->CurrentScene());
+        },
+        5000));
 }
 
 }  // namespace
