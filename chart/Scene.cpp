@@ -270,13 +270,7 @@ Scene SceneBuilder::Build(const History& history, const View& view, double width
         m_frame = std::move(frame);
     }
 
-    Scene scene;
-    scene.width = width;
-    scene.height = height;
-    scene.fontPx = font;
-    scene.plots = plots;
-    scene.strokes = m_backdropStrokes;
-    scene.labels = m_backdropLabels;
+    Scene scene{width, height, font, plots, m_backdropStrokes, m_backdropLabels};
     for (std::size_t p = 0; p < kPanels.size(); ++p) {
         const std::optional<Axis>& axis = m_frame->axes[p];
         if (!axis) continue;
