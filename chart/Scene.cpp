@@ -79,12 +79,17 @@ Span ShownSpan(const View& view, std::uint64_t nowMs) {
 }
 
 LineFold::LineFold(const Span& span, double low, double high, const Rect& plot, double scale)
-    : m_span(span), m_low(low), m_high(high), m_plot(plot), m_scale(scale) {}
+    : m_startMs(span.startMs),
+      m_endMs(span.endMs),
+      m_low(low),
+      m_high(high),
+      m_plot(plot),
+      m_scale(scale) {}
 
 bool LineFold::DrawsWith(const Span& span, double low, double high, const Rect& plot,
                          double scale) const {
-    return span.startMs == m_span.startMs && span.endMs == m_span.endMs && low == m_low &&
-           high == m_high && plot == m_plot && scale == m_scale;
+    return span.startMs == m_startMs && span.endMs == m_endMs && low == m_low && high == m_high &&
+           plot == m_plot && scale == m_scale;
 }
 
 void LineFold::FlushColumn(Run& run) {
@@ -116,10 +121,9 @@ void LineFold::Add(const Sample& sample) {
         Close(m_run, m_lines);
         return;
     }
-    const double span =
-        static_cast<double>(std::max<std::uint64_t>(1, m_span.endMs - m_span.startMs));
+    const double span = static_cast<double>(std::max<std::uint64_t>(1, m_endMs - m_startMs));
     const double range = m_high > m_low ? m_high - m_low : 1;
-    const Point p{m_plot.x + static_cast<double>(sample.ms - m_span.startMs) / span * m_plot.width,
+    const Point p{m_plot.x + static_cast<double>(sample.ms - m_startMs) / span * m_plot.width,
                   m_plot.Bottom() - (*sample.value - m_low) / range * m_plot.height};
     const long x = std::lround(std::floor(p.x));
     if (!m_run.column.empty() && x != m_run.columnX) FlushColumn(m_run);

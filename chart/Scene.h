@@ -116,7 +116,7 @@ class LineFold {
     // Ends the run as a polyline of `lines`.
     void Close(Run& run, std::vector<std::vector<Point>>& lines) const;
 
-    Span m_span;
+    std::uint64_t m_startMs, m_endMs;  // the time axis; the fold draws whatever it is given
     double m_low, m_high;
     Rect m_plot;
     double m_scale;
