@@ -31,6 +31,8 @@ constexpr std::uint8_t kSetParity = 3;
 constexpr std::uint8_t kSetStopSize = 4;
 constexpr std::uint8_t kSetControl = 5;
 constexpr std::uint8_t kPurgeData = 12;
+// How long closing waits for the server to close its side.
+constexpr std::uint64_t kCloseMs = 2000;
 constexpr std::uint8_t kServerAnswer = 100;  // added to the command's number
 constexpr std::uint8_t kPurgeReceiveBuffer = 1;
 
@@ -97,6 +99,26 @@ bool ParseRfc2217Address(std::string_view name, std::string& host, std::string& 
     host = std::string(h);
     port = std::string(p);
     return true;
+}
+
+Rfc2217Port::~Rfc2217Port() {
+    // A socket closed with data from the server still unread is reset, and a reset lets the
+    // server drop what it has not yet passed on to the port: the last frame written, a flash
+    // save among them. So the connection is closed in order: the sending side first, then what
+    // the server still sends is read until it closes its side, for a while at most.
+    if (!m_fd.Valid() || m_gone) return;
+    ::shutdown(m_fd.Get(), SHUT_WR);
+    const Deadline deadline = Deadline::In(kCloseMs);
+    std::uint8_t buffer[512];
+    for (;;) {
+        pollfd ready{m_fd.Get(), POLLIN, 0};
+        const int polled = ::poll(&ready, 1, deadline.PollTimeout());
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled <= 0) return;
+        const ssize_t got = ::recv(m_fd.Get(), buffer, sizeof buffer, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return;
+    }
 }
 
 Rfc2217Port::Rfc2217Port(UniqueFd fd) : m_fd(std::move(fd)) {

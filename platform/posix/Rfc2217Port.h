@@ -42,6 +42,8 @@ class Rfc2217Port final : public platform::ISerialPort {
     bool GetTimeouts(platform::SerialTimeouts& timeouts) override;
     bool SetTimeouts(const platform::SerialTimeouts& timeouts) override;
 
+    ~Rfc2217Port() override;
+
   private:
     enum class Pumped { kData, kTimedOut, kGone };
 
