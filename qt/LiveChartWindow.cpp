@@ -10,26 +10,11 @@
 #include <QVBoxLayout>
 
 #include "ChartPainter.h"
+#include "chart/Pacing.h"
 #include "chart/ValuesCsv.h"
 #include "cyclelog/SaveFile.h"
 
 namespace qthost {
-
-namespace {
-
-// The poll cycle brings a value every 100 ms, and Qt would paint the whole canvas for nearly every
-// one. The 10-minute window puts about 0.8 s in a pixel column of the default size, so the lines
-// cannot visibly move faster than about once a second: one picture a second shows all there is
-// to see, the newest values at most a second late.
-constexpr std::uint32_t kRedrawMs = 1000;
-// While the poll cycle runs, the first value after the second is over brings the picture, right
-// after its poll tick, as far from the next one as can be. The timer for the last values, the ones
-// no value follows, is due this much later, so that it does not draw at some moment of its own up
-// against a tick: a round reads the live values in six of its eleven ticks, so they pause for 600
-// ms, longer when a key press holds the cycle back.
-constexpr std::uint32_t kLastValuesGraceMs = 1000;
-
-}  // namespace
 
 class ChartCanvas final : public QWidget {
   public:
@@ -136,16 +121,14 @@ void LiveChartWindow::ValueArrived() {
     if (m_view.pausedAtMs) return;
     m_stale = true;
     if (!Seen()) return;
-    // Paced by the poll cycle's own clock; the timer draws, at once or, for the last values,
-    // a while after the second since the last picture is over.
-    const std::uint32_t now = m_feed.clock.GetTickCount();
-    const std::uint32_t since = m_redrawnAtMs ? now - *m_redrawnAtMs : kRedrawMs;
-    if (since >= kRedrawMs) {
+    // Paced by the poll cycle's own clock.
+    const std::uint32_t delay = chart::RedrawDelayMs(m_redrawnAtMs, m_feed.clock.GetTickCount());
+    if (delay == 0) {
         // Drawn once the poll tick that brought the value is over: the picture never makes a
         // tick longer.
         m_lastValues.start(0);
     } else if (!m_lastValues.isActive()) {
-        m_lastValues.start(static_cast<int>(kRedrawMs - since + kLastValuesGraceMs));
+        m_lastValues.start(static_cast<int>(delay));
     }
 }
 

@@ -38,7 +38,7 @@ class LiveChartWindow final : public QWidget {
 
   private:
     void Detach();
-    // A new value: the picture is drawn again at most once a `kRedrawMs`.
+    // A new value: the picture is drawn again at most once a second.
     void ValueArrived();
     void Redraw();
     bool Seen() const { return isVisible() && !isMinimized(); }

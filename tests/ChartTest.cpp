@@ -14,6 +14,7 @@
 #include "chart/Areas.h"
 #include "chart/History.h"
 #include "chart/LiveText.h"
+#include "chart/Pacing.h"
 #include "chart/Recorder.h"
 #include "chart/Scene.h"
 #include "chart/Ticks.h"
@@ -237,6 +238,27 @@ TEST(ChartRecorder, StampsEachRoundWithTheSecondOfItsLastValue) {
     for (const chart::Round& round : recorder.Values().Rounds()) stamps.push_back(round.time);
     EXPECT_EQ(stamps, (std::vector<std::string>{"2026-12-16T09:05:03", "2026-12-16T09:05:04", "",
                                                 "2026-12-16T10:05:04"}));
+}
+
+// A picture a second, right after the value that ends the second; a value within the second
+// waits for the last values' picture, a second after the second is over.
+TEST(ChartPacing, APictureASecondAndTheLastValuesLater) {
+    struct Case {
+        std::optional<std::uint32_t> drawnAtMs;
+        std::uint32_t nowMs;
+        std::uint32_t delayMs;
+    };
+    const Case cases[] = {
+        {std::nullopt, 0, 0},      // the first value
+        {1000, 2000, 0},           // the second just over
+        {1000, 1999, 1001},        // a millisecond of it left
+        {1000, 1000, 2000},        // drawn this very moment
+        {0xFFFFFF00u, 100, 1644},  // across the clock's wrap: 356 ms since
+        {0xFFFFFF00u, 800, 0},     // across the wrap: 1056 ms since
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(chart::RedrawDelayMs(c.drawnAtMs, c.nowMs), c.delayMs)
+            << "drawn at " << (c.drawnAtMs ? *c.drawnAtMs : 0) << ", now " << c.nowMs;
 }
 
 TEST(ChartScene, EachPanelHoldsTheLinesOfItsSeries) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chart/Pacing.h"
 #include "chart/ValuesCsv.h"
 #include "cyclelog/SaveFile.h"
 #include "win32/ChartPainter.h"
@@ -15,16 +16,6 @@ namespace {
 constexpr const wchar_t* kClassName = L"QuiveltaLiveChart";
 constexpr int kButtonPoints = 8;  // the size of the system's GUI font
 enum : int { kWholeSession = 1, kPause, kSavePicture, kSaveValues };
-// The poll cycle brings a value every 100 ms. The 10-minute window puts about 0.8 s in a pixel
-// column of the default size, so the lines cannot visibly move faster than about once a second:
-// one picture a second shows all there is to see, the newest values at most a second late.
-constexpr std::uint32_t kRedrawMs = 1000;
-// While the poll cycle runs, the first value after the second is over brings the picture, right
-// after its poll tick. The timer for the last values, the ones no value follows, is due this much
-// later, so that it does not draw at some moment of its own up against a tick: a round reads the
-// live values in six of its eleven ticks, so they pause for 600 ms, longer when a key press holds
-// the cycle back.
-constexpr std::uint32_t kLastValuesGraceMs = 1000;
 // Draws the values that came after the last picture once the poll cycle stops bringing more.
 constexpr UINT_PTR kLastValuesTimer = 1;
 struct Button {
@@ -111,13 +102,12 @@ void LiveChartWindow::ValueArrived() {
     // Minimised, the window is sent no paint; restored, it is drawn whole anyway.
     if (::IsIconic(m_window)) return;
     // Paced by the poll cycle's own clock.
-    const std::uint32_t now = m_feed.clock.GetTickCount();
-    const std::uint32_t since = m_redrawnAtMs ? now - *m_redrawnAtMs : kRedrawMs;
-    if (since >= kRedrawMs) {
+    const std::uint32_t delay = chart::RedrawDelayMs(m_redrawnAtMs, m_feed.clock.GetTickCount());
+    if (delay == 0) {
         Redraw();
     } else {
         // Set again per value, it stays due a while after the second since the last picture.
-        ::SetTimer(m_window, kLastValuesTimer, kRedrawMs - since + kLastValuesGraceMs, nullptr);
+        ::SetTimer(m_window, kLastValuesTimer, delay, nullptr);
     }
 }
 
