@@ -10,35 +10,34 @@
 //                      and with --sim-trace FILE (quivelta-sim --trace FILE --trace-times)
 //                      prints the time from each click to the key's frame at the simulator;
 //   --chart            opens the live chart from the window menu, as an operator would, before
-//                      anything is measured (the menu has it in the service layout).
+//                      anything is measured (the menu has it in the service layout);
+//   --chart-phases N   N pairs of phases of --phase-seconds S (default 10), the live chart
+//                      closed in one and open in the other, with --phase-keys ">" clicked all
+//                      the while: the process's CPU share and the longest poll ticks of each.
 // The key measurement also prints how long the window's timer events (the poll ticks) kept it
 // from handling anything else. The program ends when the measurements are done.
 //
 // usage: quivelta-bench-window [--port NAME] [--chart] [--save-log PATH [--downloads N]]
-//                              [--keys N --sim-trace FILE] [arguments of QuiveltaUSB]
+//                              [--keys N --sim-trace FILE]
+//                              [--chart-phases N [--phase-seconds S] [--phase-keys]]
+//                              [arguments of QuiveltaUSB]
 #include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QMenu>
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Artwork.h"
-#include "LiveChartWindow.h"
+#include "ChartPhases.h"
 #include "PosixClock.h"
 #include "PosixFileSystem.h"
 #include "PosixHidBus.h"
@@ -50,66 +49,11 @@
 
 namespace {
 
+using namespace bench;
+
 constexpr unsigned kKeyRightCode = 0x12;
-constexpr int kReadyLimitMs = 60000;
 constexpr int kSettleMs = 1000;  // poll cycle between two measurements
 constexpr int kAnswerMs = 300;   // from the save dialog showing to its OK
-
-// CPU time of the calling thread.
-std::uint64_t ThreadCpuUs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1000000 +
-           static_cast<std::uint64_t>(now.tv_nsec) / 1000;
-}
-
-std::uint64_t NowUs() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
-}
-
-double Percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const auto at =
-        static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(at, values.size() - 1)];
-}
-
-// Times every timer event the window handles: a poll tick blocks the window for as long. The
-// window's own timers (the poll cycle's) are kept apart from the others (the chart's picture,
-// Qt's own), each timer named by its class and object name.
-class TimedApplication final : public QApplication {
-  public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override {
-        if (!timing || event->type() != QEvent::Timer) return QApplication::notify(receiver, event);
-        QByteArray name = receiver->metaObject()->className();
-        const QString objectName = receiver->objectName();
-        if (!objectName.isEmpty()) name += ':' + objectName.toUtf8().replace(' ', '_');
-        const std::uint64_t start = NowUs(), cpuStart = ThreadCpuUs();
-        const bool result = QApplication::notify(receiver, event);
-        const auto spent = static_cast<double>(NowUs() - start);
-        Timed& timed = objectName.startsWith(QStringLiteral("window timer")) ? window : others;
-        timed.us.push_back(spent);
-        if (spent > timed.slowestUs) {
-            timed.slowestUs = spent;
-            timed.slowestCpuUs = static_cast<double>(ThreadCpuUs() - cpuStart);
-            timed.slowest = name;
-        }
-        return result;
-    }
-    struct Timed {
-        std::vector<double> us;
-        double slowestUs = 0;
-        double slowestCpuUs = 0;  // the CPU time the window's thread spent in it
-        QByteArray slowest;       // the timer whose event took longest
-    };
-    bool timing = false;
-    Timed window;
-    Timed others;
-};
 
 struct Options {
     QString port;
@@ -118,6 +62,9 @@ struct Options {
     int downloads = 3;
     int keys = 0;
     std::string simTrace;
+    int chartPhases = 0;  // pairs
+    int phaseSeconds = 10;
+    bool phaseKeys = false;
 };
 
 QString TakeOption(QStringList& arguments, const QString& name) {
@@ -126,44 +73,6 @@ QString TakeOption(QStringList& arguments, const QString& name) {
     QString value = arguments.at(at + 1);
     arguments.remove(at, 2);
     return value;
-}
-
-// Opens the live chart through the window menu's item; false when the menu has none.
-bool OpenLiveChart(qthost::QtWindowHost& host) {
-    for (QAction* action : host.Window().WindowMenu().actions()) {
-        if (action->text() == QStringLiteral("Live chart...")) {
-            action->trigger();
-            return host.LiveChart() != nullptr;
-        }
-    }
-    return false;
-}
-
-// Runs the event loop for `ms`.
-void Settle(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Runs the event loop until `done` holds; false after `limitMs`.
-template <typename Done>
-bool RunUntil(Done done, int limitMs) {
-    const std::uint64_t end = NowUs() + static_cast<std::uint64_t>(limitMs) * 1000;
-    while (!done()) {
-        if (NowUs() > end) return false;
-        Settle(20);
-    }
-    return true;
-}
-
-// Waits until the poll cycle has read the record count: "Save log", enabled in the form as
-// loaded, is disabled by the first poll tick and enabled again once the cleaner has records.
-bool WaitForPollCycle(qthost::QtWindowHost& host) {
-    QWidget* saveLog = host.Widget(ids::kSaveLog);
-    return saveLog != nullptr &&
-           RunUntil([saveLog] { return !saveLog->isEnabled(); }, kReadyLimitMs) &&
-           RunUntil([saveLog] { return saveLog->isEnabled(); }, kReadyLimitMs);
 }
 
 // `ticks` for the window's timers, the poll ticks; `timers` for the others.
@@ -239,34 +148,15 @@ bool MeasureKeys(TimedApplication& application, qthost::QtWindowHost& host, int 
                  const std::string& trace) {
     auto* button = qobject_cast<QAbstractButton*>(host.Widget(ids::kKeyRight));
     if (button == nullptr || !WaitForPollCycle(host)) return false;
-    // An open chart draws its first picture (fonts, glyphs, the whole picture) with the first
-    // round of values: once, as a window paints first when it opens; the poll cycle is timed
-    // after it.
-    if (const qthost::LiveChartWindow* chart = host.LiveChart()) {
-        if (!RunUntil([chart] { return chart->Values().Rounds().size() >= 2; }, kReadyLimitMs))
-            return false;
-    }
     Settle(kSettleMs);
     const std::size_t before = KeyFrameTimes(trace).size();
 
     std::vector<std::uint64_t> clicks;
-    bool done = false;
     application.timing = true;
-    std::thread user([&] {
-        std::mt19937 random(12345);
-        // Apart by more than the 300 ms a key press holds the poll timer back, at no fixed
-        // phase of the 100 ms poll cycle.
-        std::uniform_int_distribution<int> pause(350, 750);
-        for (int i = 0; i < presses; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
-            clicks.push_back(NowUs());
-            QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
-        }
-        QMetaObject::invokeMethod(
-            button, [&done] { done = true; }, Qt::QueuedConnection);
-    });
-    RunUntil([&done] { return done; }, presses * 1000 + kReadyLimitMs);
-    user.join();
+    {
+        Clicker clicker(*button, presses, [&clicks](std::uint64_t at) { clicks.push_back(at); });
+        RunUntil([&clicker] { return clicker.Done(); }, presses * 1000 + kReadyLimitMs);
+    }
     Settle(kSettleMs);
     application.timing = false;
 
@@ -304,6 +194,10 @@ int main(int argc, char* argv[]) {
         options.downloads = std::max(1, n.toInt());
     options.keys = TakeOption(arguments, QStringLiteral("--keys")).toInt();
     options.simTrace = TakeOption(arguments, QStringLiteral("--sim-trace")).toStdString();
+    options.chartPhases = TakeOption(arguments, QStringLiteral("--chart-phases")).toInt();
+    if (const QString n = TakeOption(arguments, QStringLiteral("--phase-seconds")); !n.isEmpty())
+        options.phaseSeconds = std::max(1, n.toInt());
+    options.phaseKeys = arguments.removeAll(QStringLiteral("--phase-keys")) > 0;
     if (options.keys > 0 && options.simTrace.empty()) {
         std::fprintf(stderr, "quivelta-bench-window: --keys needs --sim-trace\n");
         return 2;
@@ -331,12 +225,16 @@ int main(int argc, char* argv[]) {
         }
         bool measured = !options.chart || OpenLiveChart(host);
         if (!measured) std::fprintf(stderr, "quivelta-bench-window: no live chart to open\n");
-        if (measured && options.saveLog.isEmpty() && options.keys == 0) return;
+        if (measured && options.saveLog.isEmpty() && options.keys == 0 && options.chartPhases == 0)
+            return;
         if (measured && !options.saveLog.isEmpty())
             measured = MeasureSaveLog(host, options.saveLog, options.downloads);
         if (measured && options.keys > 0)
             measured = MeasureKeys(application, host, options.keys, options.simTrace);
         if (measured && options.keys > 0) PrintTicks(application);
+        if (measured && options.chartPhases > 0)
+            measured = MeasureChartPhases(application, host, options.chartPhases,
+                                          options.phaseSeconds * 1000, options.phaseKeys);
         if (!measured) {
             std::fprintf(stderr, "quivelta-bench-window: the measurement did not complete\n");
             status = 1;

@@ -12,8 +12,11 @@
 #   BENCH_PRESSES    key presses through the Qt program per link and layout, at random
 #                    moments of the poll cycle (default 30)
 #   BENCH_STARTS     start-ups per program, the median is shown (default 5)
-#   BENCH_PAIRS      runs of the service layout without and with the live chart, taken in turn
-#                    for rows 5, 8 and 9; the medians are compared (default 3)
+#   BENCH_RUNS       runs of the service layout for rows 5, 8 and 9, the median is shown
+#                    (default 3)
+#   BENCH_PHASES     pairs of phases, the live chart closed and open, in one running window for
+#                    the chart's lines of rows 5 and 9 (default 8)
+#   BENCH_PHASE_SECONDS  the length of one such phase (default 10)
 #   BENCH_DISPLAY    xvfb (default where Xvfb is installed) or offscreen (Qt's offscreen platform)
 #   BENCH_ROWS       the rows to run, e.g. "2 7" (default: all)
 #   BENCH_HARDENING  off: builds and measures the programs without the hardening flags, in
@@ -29,7 +32,9 @@ downloads=${BENCH_DOWNLOADS:-3}
 keys=${BENCH_KEYS:-20}
 presses=${BENCH_PRESSES:-30}
 starts=${BENCH_STARTS:-5}
-pairs=${BENCH_PAIRS:-3}
+runs=${BENCH_RUNS:-3}
+phases=${BENCH_PHASES:-8}
+phase_seconds=${BENCH_PHASE_SECONDS:-10}
 display=${BENCH_DISPLAY:-xvfb}
 rows_wanted=${BENCH_ROWS:-1 2 3 4 5 6 7 8 9}
 # Whether any of the given rows is to run.
@@ -111,6 +116,34 @@ stop_sim() {
 field() { sed -n "s/.*\\b$2=\\([^ ]*\\).*/\\1/p" <<<"$1"; }
 # The median of the numbers given (the lower middle of an even count).
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+# The values of one field over the result lines of one kind of phase (chart=0 or chart=1).
+phase_values() { grep "^phase .*chart=$2 " <<<"$1" | sed -n "s/.*\b$3=\([^ ]*\).*/\1/p" | tr '\n' ' '; }
+# The numbers given, in microseconds or as shares, as milliseconds or percentages.
+ms_list() { for v in $1; do awk "BEGIN{printf \"%g \", $v/1000}"; done; }
+pct_list() { for v in $1; do awk "BEGIN{printf \"%.3f \", $v*100}"; done; }
+
+# The live chart's cost to the window: one running window on the service layout, the chart
+# closed and open in turn. The machine's own noise moves a 15-second share of the window's CPU
+# by half and back within one run; pairs of short phases next to each other see the same
+# noise. Sets phases_out and phases_line. Options after the link and "keys" or "quiet" go to
+# the simulator.
+run_chart_phases() {
+    local link=$1 keys=$2 only=--no-usb port=(--port COM1)
+    shift 2
+    if [ "$link" = usb ]; then
+        only=--no-serial
+        port=()
+    fi
+    echo "== the live chart closed and open in turn, $link: $phases pairs of $phase_seconds s"
+    start_sim "$sim" "$only" --records "$records" "$@"
+    local command=("$build/bench/quivelta-bench-window" "${port[@]}" --chart-phases "$phases"
+        --phase-seconds "$phase_seconds")
+    [ "$keys" = keys ] && command+=(--phase-keys)
+    phases_out=$(timeout 3600 "${command[@]}" bench)
+    stop_sim
+    echo "$phases_out"
+    phases_line=$(grep '^chart_phases' <<<"$phases_out")
+}
 
 rows=$work/rows
 # row GROUP TEXT MEASURED BOUND UNIT BOUND-TEXT GOAL-RATIO NOTE
@@ -284,7 +317,6 @@ if want 8 9; then
         start_sim "$sim" "$only" --records "$records" --reply-delay 0 --trace-times
         local command=("$build/bench/quivelta-bench-window" "${port[@]}" --keys "$presses" \
             --sim-trace "$sim_trace")
-        [ "$layout" = chart ] && command+=(--chart)
         [ "$layout" != compact ] && command+=(bench)
         local out
         out=$(timeout 900 "${command[@]}")
@@ -292,7 +324,6 @@ if want 8 9; then
         echo "$out"
         run_keys=$(grep '^keys' <<<"$out")
         run_ticks=$(grep '^ticks' <<<"$out")
-        run_timers=$(grep '^timers' <<<"$out")
     }
     tick_note() {
         echo "$(field "$1" count) timer events, p90 $(awk "BEGIN{print $(field "$1" p90_us)/1000}") ms, longest in a $(field "$1" slowest), $(awk "BEGIN{print $(field "$1" max_cpu_us)/1000}") ms of it on the CPU"
@@ -307,53 +338,46 @@ if want 8 9; then
         run_key_presses "$link" compact
         compact_keys=$run_keys
         compact_ticks=$run_ticks
-        # The service layout without and with the live chart, in turn: one run's longest tick
-        # is one event of about a thousand, and varies from run to run by more than the chart
-        # could add; the medians of the runs are compared.
-        service_p90=() service_longest=() service_notes=() chart_longest=() chart_notes=()
-        chart_others=()
-        for ((pair = 0; pair < pairs; pair++)); do
+        # The service layout, `runs` times: one run's longest tick is one event of about a
+        # thousand; the medians of the runs are shown.
+        service_p90=() service_longest=()
+        for ((run = 0; run < runs; run++)); do
             run_key_presses "$link" service
-            [ "$pair" -eq 0 ] && { service_keys=$run_keys; service_ticks=$run_ticks; }
+            [ "$run" -eq 0 ] && { service_keys=$run_keys; service_ticks=$run_ticks; }
             service_p90+=("$(field "$run_keys" p90_us)")
             service_longest+=("$(field "$run_ticks" max_us)")
-            service_notes+=("$(awk "BEGIN{print $(field "$run_ticks" max_us)/1000 \" (cpu \" $(field "$run_ticks" max_cpu_us)/1000 \")\"}")")
-            run_key_presses "$link" chart
-            chart_longest+=("$(field "$run_ticks" max_us)")
-            # The longest tick's time on the CPU beside its length: the rest is waiting.
-            chart_notes+=("$(awk "BEGIN{print $(field "$run_ticks" max_us)/1000 \" (cpu \" $(field "$run_ticks" max_cpu_us)/1000 \")\"}")")
-            # The chart draws in timer events of its own, between the poll ticks.
-            chart_others+=("$(field "$run_timers" max_us)")
         done
         for layout in compact service; do
             if [ "$layout" = compact ]; then
                 keys_line=$compact_keys ticks_line=$compact_ticks
                 p90=$(field "$keys_line" p90_us)
                 longest=$(field "$ticks_line" max_us)
-                runs=""
+                of_runs=""
             else
                 keys_line=$service_keys ticks_line=$service_ticks
                 p90=$(median "${service_p90[@]}")
                 longest=$(median "${service_longest[@]}")
-                runs=", median of $pairs runs"
+                of_runs=", median of $runs runs"
             fi
             note="median $(awk "BEGIN{print $(field "$keys_line" median_us)/1000}") ms, max $(awk "BEGIN{print $(field "$keys_line" max_us)/1000}") ms"
             if [ "$layout" = service ]; then
-                row 8 "key to frame p90, $link service (of $presses$runs)" "$(awk "BEGIN{print $p90/1000}")" \
+                row 8 "key to frame p90, $link service (of $presses$of_runs)" "$(awk "BEGIN{print $p90/1000}")" \
                     "$(awk "BEGIN{print $(field "$compact_keys" p90_us)/1000}")" ms "the compact layout's p90" \
                     1.2 "$note"
             fi
-            row 8 "key to frame p90, $link $layout (of $presses$runs)" "$(awk "BEGIN{print $p90/1000}")" \
+            row 8 "key to frame p90, $link $layout (of $presses$of_runs)" "$(awk "BEGIN{print $p90/1000}")" \
                 "$(awk "BEGIN{print ($key_us+5000)/1000}")" ms "exchange + key frame + 5 ms" 1 "$note"
-            row 9 "longest poll tick, $link $layout$runs" "$(awk "BEGIN{print $longest/1000}")" \
+            row 9 "longest poll tick, $link $layout$of_runs" "$(awk "BEGIN{print $longest/1000}")" \
                 "$(awk "BEGIN{print ($exchange_us+5000)/1000}")" ms "display exchange wire + 5 ms" 1 \
                 "$(tick_note "$ticks_line")"
         done
-        # The poll cycle with the live chart open, beside the same layout without it.
-        row 9 "longest poll tick, $link service, chart open (median of $pairs)" \
-            "$(awk "BEGIN{print $(median "${chart_longest[@]}")/1000}")" \
-            "$(awk "BEGIN{print $(median "${service_longest[@]}")/1000}")" ms \
-            "the same without the chart" 1.2 "runs, ms: ${chart_notes[*]} with, ${service_notes[*]} without; with the chart the longest of the other timer events (its pictures among them, drawn between the ticks): $(for v in "${chart_others[@]}"; do awk "BEGIN{printf \"%g \", $v/1000}"; done)ms"
+        # The poll cycle with the live chart open, beside the same window with it closed, ">"
+        # clicked all the while as above.
+        run_chart_phases "$link" keys --reply-delay 0
+        row 9 "longest poll tick, $link service, chart open" \
+            "$(awk "BEGIN{print $(field "$phases_line" open_longest_tick_us)/1000}")" \
+            "$(awk "BEGIN{print $(field "$phases_line" closed_longest_tick_us)/1000}")" ms \
+            "the same, chart closed" 1.2 "medians of the longest of each of $phases ${phase_seconds}-s phases, ms: $(ms_list "$(phase_values "$phases_out" 1 longest_tick_us)")open, $(ms_list "$(phase_values "$phases_out" 0 longest_tick_us)")closed; the longest other timer events (the chart's pictures among them, drawn between the ticks) with it open: $(ms_list "$(phase_values "$phases_out" 1 longest_other_us)")"
     done
 fi
 
@@ -373,8 +397,6 @@ if want 5; then
             start_sim "$sim" --no-usb --records "$records"
             command=("${window_on_com1[@]}")
         fi
-        # With the live chart open: the bench program, which opens it from the window menu.
-        [ "$layout" = chart ] && command=("$build/bench/quivelta-bench-window" "${command[@]:1}" --chart)
         [ "$layout" != compact ] && command+=(bench)
         out=$("$probe" usage "$warmup" "$seconds" -- "${command[@]}")
         commands=$(wc -l <"$sim_trace")
@@ -400,25 +422,22 @@ if want 5; then
     for link in usb serial; do
         run_usage "$link" compact
         usage_rows "$link" compact "$run_cpu" "$run_hwm" "$run_note"
-        # The service layout without and with the live chart, in turn, as the window uses about
-        # half a percent of a core and a few milliseconds a minute of anything else on the
-        # machine move one run's figure by a third; the medians are compared.
-        service_cpu=() service_hwm=() chart_cpu=()
-        for ((pair = 0; pair < pairs; pair++)); do
+        # The window uses about half a percent of a core, and anything else on the machine moves
+        # one run's figure by a third: the median of `runs` runs is shown.
+        service_cpu=() service_hwm=()
+        for ((run = 0; run < runs; run++)); do
             run_usage "$link" service
             service_cpu+=("$run_cpu")
             service_hwm+=("$run_hwm")
-            service_note=$run_note
-            run_usage "$link" chart
-            chart_cpu+=("$run_cpu")
         done
-        usage_rows "$link" "service (median of $pairs)" "$(median "${service_cpu[@]}")" \
-            "$(median "${service_hwm[@]}")" "$service_note"
-        row 5 "CPU share of one core, $link service, chart open (median of $pairs)" \
-            "$(awk "BEGIN{print $(median "${chart_cpu[@]}")*100}")" \
-            "$(awk "BEGIN{print $(median "${service_cpu[@]}")*100}")" "%" \
-            "the same without the chart" 1.2 \
-            "runs: $(for v in "${chart_cpu[@]}"; do awk "BEGIN{printf \"%.3f \", $v*100}"; done)% with, $(for v in "${service_cpu[@]}"; do awk "BEGIN{printf \"%.3f \", $v*100}"; done)% without"
+        usage_rows "$link" "service (median of $runs)" "$(median "${service_cpu[@]}")" \
+            "$(median "${service_hwm[@]}")" "$run_note"
+        run_chart_phases "$link" quiet
+        row 5 "CPU share of one core, $link service, chart open" \
+            "$(awk "BEGIN{print $(field "$phases_line" open_cpu_share)*100}")" \
+            "$(awk "BEGIN{print $(field "$phases_line" closed_cpu_share)*100}")" "%" \
+            "the same, chart closed" 1.2 \
+            "over $phases ${phase_seconds}-s phases of each, %: $(pct_list "$(phase_values "$phases_out" 1 cpu_share)")open, $(pct_list "$(phase_values "$phases_out" 0 cpu_share)")closed"
     done
 fi
 

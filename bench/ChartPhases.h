@@ -1,0 +1,18 @@
+// The live chart's cost to the running window, the chart closed and open in turn.
+#pragma once
+
+#include "WindowDriver.h"
+
+namespace bench {
+
+// Runs `pairs` pairs of phases of `phaseMs` each, one with the live chart closed and one with it
+// open, in one running window on the poll cycle, the order turned round every other pair
+// (closed-open, open-closed, ...) so that anything drifting on the machine weighs on both alike;
+// with `keys`, ">" is clicked at random moments all the while. Each phase starts a while after
+// the chart has opened (its first picture drawn) or closed. Prints one line per phase and one
+// with both kinds summed: the process's CPU share over all their time, and the median of their
+// longest poll ticks. False when the chart does not open or the poll cycle does not run.
+bool MeasureChartPhases(TimedApplication& application, qthost::QtWindowHost& host, int pairs,
+                        int phaseMs, bool keys);
+
+}  // namespace bench
