@@ -1,6 +1,7 @@
 #include "ChartPhases.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -13,9 +14,17 @@ namespace bench {
 
 namespace {
 
-// From the chart opening or closing to the start of a phase: the first picture's fonts and
-// glyphs, or the closed window's last events, are not the chart's steady cost.
-constexpr int kSwitchSettleMs = 2000;
+// From the chart opening or closing to the start of a phase: the closed window's last events
+// are not the chart's steady cost. (An opened chart has drawn its first picture already.)
+constexpr int kSwitchSettleMs = 1000;
+
+// The middle of the values, the mean of the two middle ones of an even count.
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
 
 struct Phase {
     bool chart = false;
@@ -74,7 +83,24 @@ bool MeasureChartPhases(TimedApplication& application, qthost::QtWindowHost& hos
     }
     if (clicker) clicker->Stop();
 
-    std::printf("chart_phases pairs=%d phase_seconds=%.1f", pairs, phaseMs / 1000.0);
+    // Each pair's open phase against its closed one: the machine's load changes in steps, now
+    // and then doubling what the same work costs for a while, and a step inside a pair moves
+    // its ratio, one pair of many, where it would move the sums of all phases.
+    std::vector<double> cpuRatios, tickRatios;
+    for (std::size_t i = 0; i + 1 < phases.size(); i += 2) {
+        const Phase& open = phases[i].chart ? phases[i] : phases[i + 1];
+        const Phase& closed = phases[i].chart ? phases[i + 1] : phases[i];
+        cpuRatios.push_back(open.cpuSeconds / open.seconds / (closed.cpuSeconds / closed.seconds));
+        tickRatios.push_back(open.longestTickUs / closed.longestTickUs);
+    }
+    std::printf("chart_phases pairs=%d phase_seconds=%.1f cpu_ratio=%.4f longest_tick_ratio=%.4f",
+                pairs, phaseMs / 1000.0, Median(cpuRatios), Median(tickRatios));
+    for (const auto& [name, ratios] :
+         {std::pair{"cpu_ratios", &cpuRatios}, std::pair{"longest_tick_ratios", &tickRatios}}) {
+        std::printf(" %s=", name);
+        for (std::size_t i = 0; i < ratios->size(); ++i)
+            std::printf("%s%.2f", i ? "," : "", (*ratios)[i]);
+    }
     for (const bool chart : {false, true}) {
         double seconds = 0, cpuSeconds = 0;
         std::vector<double> longest, others;
@@ -87,8 +113,7 @@ bool MeasureChartPhases(TimedApplication& application, qthost::QtWindowHost& hos
         }
         const char* kind = chart ? "open" : "closed";
         std::printf(" %s_cpu_share=%.6f %s_longest_tick_us=%.0f %s_longest_other_us=%.0f", kind,
-                    cpuSeconds / seconds, kind, Percentile(longest, 0.5), kind,
-                    Percentile(others, 0.5));
+                    cpuSeconds / seconds, kind, Median(longest), kind, Median(others));
     }
     std::printf("\n");
     return true;

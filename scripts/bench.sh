@@ -15,8 +15,8 @@
 #   BENCH_RUNS       runs of the service layout for rows 5, 8 and 9, the median is shown
 #                    (default 3)
 #   BENCH_PHASES     pairs of phases, the live chart closed and open, in one running window for
-#                    the chart's lines of rows 5 and 9 (default 8)
-#   BENCH_PHASE_SECONDS  the length of one such phase (default 10)
+#                    the chart's lines of rows 5 and 9 (default 20)
+#   BENCH_PHASE_SECONDS  the length of one such phase (default 5)
 #   BENCH_DISPLAY    xvfb (default where Xvfb is installed) or offscreen (Qt's offscreen platform)
 #   BENCH_ROWS       the rows to run, e.g. "2 7" (default: all)
 #   BENCH_HARDENING  off: builds and measures the programs without the hardening flags, in
@@ -33,8 +33,8 @@ keys=${BENCH_KEYS:-20}
 presses=${BENCH_PRESSES:-30}
 starts=${BENCH_STARTS:-5}
 runs=${BENCH_RUNS:-3}
-phases=${BENCH_PHASES:-8}
-phase_seconds=${BENCH_PHASE_SECONDS:-10}
+phases=${BENCH_PHASES:-20}
+phase_seconds=${BENCH_PHASE_SECONDS:-5}
 display=${BENCH_DISPLAY:-xvfb}
 rows_wanted=${BENCH_ROWS:-1 2 3 4 5 6 7 8 9}
 # Whether any of the given rows is to run.
@@ -116,17 +116,15 @@ stop_sim() {
 field() { sed -n "s/.*\\b$2=\\([^ ]*\\).*/\\1/p" <<<"$1"; }
 # The median of the numbers given (the lower middle of an even count).
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
-# The values of one field over the result lines of one kind of phase (chart=0 or chart=1).
-phase_values() { grep "^phase .*chart=$2 " <<<"$1" | sed -n "s/.*\b$3=\([^ ]*\).*/\1/p" | tr '\n' ' '; }
 # The numbers given, in microseconds or as shares, as milliseconds or percentages.
 ms_list() { for v in $1; do awk "BEGIN{printf \"%g \", $v/1000}"; done; }
 pct_list() { for v in $1; do awk "BEGIN{printf \"%.3f \", $v*100}"; done; }
 
 # The live chart's cost to the window: one running window on the service layout, the chart
-# closed and open in turn. The machine's own noise moves a 15-second share of the window's CPU
-# by half and back within one run; pairs of short phases next to each other see the same
-# noise. Sets phases_out and phases_line. Options after the link and "keys" or "quiet" go to
-# the simulator.
+# closed and open in turn. The machine's own load moves a 15-second share of the window's CPU
+# by half and back within one run, in steps; short phases next to each other mostly see the
+# same load, and the median of the pairs' ratios passes over the pairs a step falls in. Sets
+# phases_out and phases_line. Options after the link and "keys" or "quiet" go to the simulator.
 run_chart_phases() {
     local link=$1 keys=$2 only=--no-usb port=(--port COM1)
     shift 2
@@ -374,10 +372,9 @@ if want 8 9; then
         # The poll cycle with the live chart open, beside the same window with it closed, ">"
         # clicked all the while as above.
         run_chart_phases "$link" keys --reply-delay 0
-        row 9 "longest poll tick, $link service, chart open" \
-            "$(awk "BEGIN{print $(field "$phases_line" open_longest_tick_us)/1000}")" \
-            "$(awk "BEGIN{print $(field "$phases_line" closed_longest_tick_us)/1000}")" ms \
-            "the same, chart closed" 1.2 "medians of the longest of each of $phases ${phase_seconds}-s phases, ms: $(ms_list "$(phase_values "$phases_out" 1 longest_tick_us)")open, $(ms_list "$(phase_values "$phases_out" 0 longest_tick_us)")closed; the longest other timer events (the chart's pictures among them, drawn between the ticks) with it open: $(ms_list "$(phase_values "$phases_out" 1 longest_other_us)")"
+        row 9 "longest poll tick, $link service, chart open/closed" \
+            "$(field "$phases_line" longest_tick_ratio)" 1 x "median of $phases pairs" 1.2 \
+            "each pair the longest tick of a ${phase_seconds}-s phase open over closed: $(field "$phases_line" longest_tick_ratios); medians of the phases' longest, ms: $(ms_list "$(field "$phases_line" open_longest_tick_us)")open, $(ms_list "$(field "$phases_line" closed_longest_tick_us)")closed; the longest other timer event (the chart's pictures among them, drawn between the ticks) with it open: $(ms_list "$(field "$phases_line" open_longest_other_us)")ms"
     done
 fi
 
@@ -433,11 +430,9 @@ if want 5; then
         usage_rows "$link" "service (median of $runs)" "$(median "${service_cpu[@]}")" \
             "$(median "${service_hwm[@]}")" "$run_note"
         run_chart_phases "$link" quiet
-        row 5 "CPU share of one core, $link service, chart open" \
-            "$(awk "BEGIN{print $(field "$phases_line" open_cpu_share)*100}")" \
-            "$(awk "BEGIN{print $(field "$phases_line" closed_cpu_share)*100}")" "%" \
-            "the same, chart closed" 1.2 \
-            "over $phases ${phase_seconds}-s phases of each, %: $(pct_list "$(phase_values "$phases_out" 1 cpu_share)")open, $(pct_list "$(phase_values "$phases_out" 0 cpu_share)")closed"
+        row 5 "CPU share of one core, $link service, chart open/closed" \
+            "$(field "$phases_line" cpu_ratio)" 1 x "median of $phases pairs" 1.2 \
+            "each pair a ${phase_seconds}-s phase open over closed: $(field "$phases_line" cpu_ratios); over all phases $(pct_list "$(field "$phases_line" open_cpu_share)")% open, $(pct_list "$(field "$phases_line" closed_cpu_share)")% closed"
     done
 fi
 
