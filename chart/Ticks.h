@@ -23,7 +23,7 @@ Axis ValueAxis(double low, double high, int maxTicks);
 std::string ValueLabel(double value, double step);
 
 // `value` with `decimals` digits after the point, rounded as printf's "%.*f" rounds. A picture
-// writes some fifty of these, once a second.
+// writes some fifty of these.
 std::string FixedText(double value, int decimals);
 
 // Tick times in milliseconds within [startMs, endMs], at most `maxTicks`, at steps of 1, 2, 5,

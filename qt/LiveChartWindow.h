@@ -38,7 +38,7 @@ class LiveChartWindow final : public QWidget {
 
   private:
     void Detach();
-    // A new value: the picture is drawn again at most once a second.
+    // A new value: the picture is drawn again at most every two seconds.
     void ValueArrived();
     void Redraw();
     bool Seen() const { return isVisible() && !isMinimized(); }

@@ -15,8 +15,8 @@
 #   BENCH_RUNS       runs of the service layout for rows 5, 8 and 9, the median is shown
 #                    (default 3)
 #   BENCH_PHASES     pairs of phases, the live chart closed and open, in one running window for
-#                    the chart's lines of rows 5 and 9 (default 20)
-#   BENCH_PHASE_SECONDS  the length of one such phase (default 5)
+#                    the chart's lines of rows 5 and 9 (default 12)
+#   BENCH_PHASE_SECONDS  the length of one such phase (default 10)
 #   BENCH_DISPLAY    xvfb (default where Xvfb is installed) or offscreen (Qt's offscreen platform)
 #   BENCH_ROWS       the rows to run, e.g. "2 7" (default: all)
 #   BENCH_HARDENING  off: builds and measures the programs without the hardening flags, in
@@ -33,8 +33,8 @@ keys=${BENCH_KEYS:-20}
 presses=${BENCH_PRESSES:-30}
 starts=${BENCH_STARTS:-5}
 runs=${BENCH_RUNS:-3}
-phases=${BENCH_PHASES:-20}
-phase_seconds=${BENCH_PHASE_SECONDS:-5}
+phases=${BENCH_PHASES:-12}
+phase_seconds=${BENCH_PHASE_SECONDS:-10}
 display=${BENCH_DISPLAY:-xvfb}
 rows_wanted=${BENCH_ROWS:-1 2 3 4 5 6 7 8 9}
 # Whether any of the given rows is to run.

@@ -240,9 +240,9 @@ TEST(ChartRecorder, StampsEachRoundWithTheSecondOfItsLastValue) {
                                                 "2026-12-16T10:05:04"}));
 }
 
-// A picture a second, right after the value that ends the second; a value within the second
-// waits for the last values' picture, a second after the second is over.
-TEST(ChartPacing, APictureASecondAndTheLastValuesLater) {
+// A picture every two seconds, right after the first value once they are over; a value within
+// them waits for the last values' picture, a second after they are over.
+TEST(ChartPacing, APictureEveryTwoSecondsAndTheLastValuesLater) {
     struct Case {
         std::optional<std::uint32_t> drawnAtMs;
         std::uint32_t nowMs;
@@ -250,11 +250,11 @@ TEST(ChartPacing, APictureASecondAndTheLastValuesLater) {
     };
     const Case cases[] = {
         {std::nullopt, 0, 0},      // the first value
-        {1000, 2000, 0},           // the second just over
-        {1000, 1999, 1001},        // a millisecond of it left
-        {1000, 1000, 2000},        // drawn this very moment
-        {0xFFFFFF00u, 100, 1644},  // across the clock's wrap: 356 ms since
-        {0xFFFFFF00u, 800, 0},     // across the wrap: 1056 ms since
+        {1000, 3000, 0},           // the two seconds just over
+        {1000, 2999, 1001},        // a millisecond of them left
+        {1000, 1000, 3000},        // drawn this very moment
+        {0xFFFFFF00u, 100, 2644},  // across the clock's wrap: 356 ms since
+        {0xFFFFFF00u, 1800, 0},    // across the wrap: 2056 ms since
     };
     for (const Case& c : cases)
         EXPECT_EQ(chart::RedrawDelayMs(c.drawnAtMs, c.nowMs), c.delayMs)

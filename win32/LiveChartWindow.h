@@ -38,7 +38,7 @@ class LiveChartWindow {
     // Places the buttons and gives them their font at `dpi`.
     void LayOut(UINT dpi);
     void Detach();
-    // A new value: the chart area is drawn again at most once a second.
+    // A new value: the chart area is drawn again at most every two seconds.
     void ValueArrived();
     void Redraw();
 

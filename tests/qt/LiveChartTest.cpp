@@ -112,7 +112,7 @@ TEST_F(LiveChartTest, PlotsWhatThePollCycleReadsWhileOpen) {
     EXPECT_EQ(chartWindow->Values().Rounds().size(), 40u);
 }
 
-TEST_F(LiveChartTest, DrawsAboutOnceASecondNotOncePerValue) {
+TEST_F(LiveChartTest, DrawsAboutEveryTwoSecondsNotOncePerValue) {
     Start(kServiceArguments);
     ConnectAndReadOut();
     qthost::LiveChartWindow* chartWindow = OpenChart();
@@ -120,11 +120,11 @@ TEST_F(LiveChartTest, DrawsAboutOnceASecondNotOncePerValue) {
     QCoreApplication::processEvents();
     PaintCounter counter(chartWindow->Canvas());
 
-    // 30 rounds of 10 values each over 33 s of the poll cycle: a picture a second at most (and
-    // one more for the last values), where one per value would be 300.
+    // 30 rounds of 10 values each over 33 s of the poll cycle: a picture every two seconds at
+    // most (and one more for the last values), where one per value would be 300.
     WarmingRounds(30, true);
-    EXPECT_GE(counter.paints, 20);
-    EXPECT_LE(counter.paints, 34);
+    EXPECT_GE(counter.paints, 12);
+    EXPECT_LE(counter.paints, 18);
     // The newest values are drawn soon after the poll cycle stops bringing new ones.
     const int afterRun = counter.paints;
     EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > afterRun; }, 5000));
@@ -181,7 +181,7 @@ TEST_F(LiveChartTest, PaintsOnlyWhatChangedAndShowsThePictureWhole) {
     steadyRounds(2);
     PaintCounter counter(chartWindow->Canvas());
     steadyRounds(20);
-    EXPECT_GE(counter.paints, 15);
+    EXPECT_GE(counter.paints, 8);
     const QSize size = chartWindow->Canvas().size();
     EXPECT_LT(counter.largest, static_cast<long long>(size.width()) * size.height() / 50);
 

@@ -85,7 +85,7 @@ TEST(Win32LiveChart, DrawsEachSeriesInItsPanelWhileOpen) {
     EXPECT_FALSE(chartWindow->IsOpen());
 }
 
-TEST(Win32LiveChart, AsksForAPictureAtMostOnceASecond) {
+TEST(Win32LiveChart, AsksForAPictureAtMostEveryTwoSeconds) {
     OpenChart chart;
     ASSERT_NE(chart.sink, nullptr);
     HWND window = chart.host.LiveChart()->Window();
@@ -98,8 +98,8 @@ TEST(Win32LiveChart, AsksForAPictureAtMostOnceASecond) {
         return ::GetUpdateRect(window, nullptr, FALSE) != FALSE;
     };
     EXPECT_TRUE(asksToDraw(100));  // the first value
-    // The values of the next second wait for the picture after it.
-    for (int i = 0; i < 9; ++i) EXPECT_FALSE(asksToDraw(100)) << i;
+    // The values of the next two seconds wait for the picture after them.
+    for (int i = 0; i < 19; ++i) EXPECT_FALSE(asksToDraw(100)) << i;
     EXPECT_TRUE(asksToDraw(100));
     EXPECT_FALSE(asksToDraw(100));
     ::SendMessageW(window, WM_CLOSE, 0, 0);
