@@ -88,7 +88,7 @@ struct Span {
 // The window's last minutes, or the whole session, up to `nowMs` (or the pause). The end moves
 // on in steps, a tenth of the window or about a tenth of the session, not with every value: in
 // between, the axes and the grid stay where they are, and a window paints only the lines' new
-// ends rather than the whole picture at every picture.
+// ends rather than the whole picture each time.
 Span ShownSpan(const View& view, std::uint64_t nowMs);
 
 // Turns a series' samples, taken in one at a time in time order, into the polylines that draw
