@@ -106,7 +106,7 @@ void LiveChartWindow::ValueArrived() {
     if (delay == 0) {
         Redraw();
     } else {
-        // Set again per value, it stays due a while after the second since the last picture.
+        // Set again per value, it stays due a while after the two seconds since the last picture.
         ::SetTimer(m_window, kLastValuesTimer, delay, nullptr);
     }
 }
