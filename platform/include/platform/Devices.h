@@ -28,6 +28,10 @@ class IDevice {
                              std::uint32_t pendingWaitMs) = 0;
     // Ends every transfer still outstanding on the device.
     virtual void CancelIo() = 0;
+    // The time a byte takes to reach the cleaner and an answer to come back beyond the link's
+    // own transfer time, in milliseconds: 0 for a local port, measured for a remote one. Waits
+    // for a reply, and the quiet time after a late one, include it.
+    virtual std::uint32_t RoundTripMs() const { return 0; }
 };
 
 // Line settings of a COM port, named after the Win32 DCB fields they stand for.
