@@ -68,6 +68,32 @@ BENCHMARK(ChartPicture)
     ->Iterations(600)
     ->Unit(benchmark::kMicrosecond);
 
+// A whole picture built afresh, as when the whole session's time axis moves on or a new extreme
+// widens a scale: range(0) is the session's length in minutes. It should cost the same after
+// three days as after an hour; the dearest lengths are those whose pixel column is just short of
+// the narrowest bucket (about three hours), drawn from every sample.
+void ChartWholeRedraw(benchmark::State& state) {
+    chart::History history;
+    const auto rounds = static_cast<std::uint32_t>(state.range(0) * 60000 / kRoundMs);
+    for (std::uint32_t r = 0; r < rounds; ++r) AddRound(history, r);
+    chart::View view;
+    view.wholeSession = true;
+    for (auto _ : state) {
+        chart::Scene scene = chart::BuildScene(history, view, kWidth, kHeight);
+        benchmark::DoNotOptimize(scene);
+    }
+    state.counters["samples"] = static_cast<double>(history.Series(0).size());
+}
+
+BENCHMARK(ChartWholeRedraw)
+    ->ArgNames({"minutes"})
+    ->Arg(10)
+    ->Arg(60)
+    ->Arg(3 * 60)
+    ->Arg(8 * 60)
+    ->Arg(72 * 60)
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -29,8 +29,9 @@ void History::Add(Quantity quantity, std::uint32_t tickMs, const std::optional<s
         std::deque<Sample>& series = m_series[s];
         if (series.size() == m_maxSamples) {
             series.pop_front();
-            ++m_dropped[s];
+            m_summaries[s].DropBefore(++m_dropped[s]);
         }
+        m_summaries[s].Add(sample, m_dropped[s] + series.size());
         series.push_back(sample);
     }
 }

@@ -11,13 +11,9 @@
 #include <string_view>
 
 #include "chart/Series.h"
+#include "chart/Summary.h"
 
 namespace chart {
-
-struct Sample {
-    std::uint64_t ms = 0;  // since the first read
-    std::optional<double> value;
-};
 
 // One round of the poll cycle as `quivelta live --csv` writes it: the local time of its last
 // read and each value's text as the cleaner sent it, empty where it went unanswered.
@@ -42,6 +38,8 @@ class History {
     // How many of a series' oldest samples have gone: a sample's place in the series since the
     // first read is this and its index in `Series`.
     std::uint64_t Dropped(std::size_t series) const { return m_dropped[series]; }
+    // A series' samples in buckets, for pictures of long times.
+    const Summary& Summaries(std::size_t series) const { return m_summaries[series]; }
     const std::deque<Round>& Rounds() const { return m_rounds; }
     // Time of the newest read since the first.
     std::uint64_t NowMs() const { return m_nowMs; }
@@ -51,6 +49,7 @@ class History {
     std::size_t m_maxSamples;
     std::array<std::deque<Sample>, kSeries.size()> m_series;
     std::array<std::uint64_t, kSeries.size()> m_dropped{};
+    std::array<Summary, kSeries.size()> m_summaries;
     std::deque<Round> m_rounds;
     bool m_started = false;
     std::uint32_t m_lastTick = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "chart/Ticks.h"
 
@@ -25,6 +26,7 @@ constexpr double kValueTick = 28;  // at least this far between value ticks
 constexpr double kTimeTick = 70;   // at least this far between time ticks
 constexpr double kLabelGap = 6;    // between a plot's edge and a label beside it
 constexpr double kDash = 1.5;      // half the length of a lone sample's dash
+constexpr std::uint64_t kHourMs = 3600000;
 
 std::string Heading(const View& view) {
     std::string heading =
@@ -131,6 +133,16 @@ void LineFold::Add(const Sample& sample) {
     m_run.column.push_back(p);
 }
 
+void LineFold::Add(const Bucket& bucket) {
+    if (bucket.startsWithGap) Add(Sample{});
+    if (bucket.low && bucket.high) {
+        const bool lowFirst = bucket.low->ms <= bucket.high->ms;
+        Add(lowFirst ? *bucket.low : *bucket.high);
+        if (bucket.low->ms != bucket.high->ms) Add(lowFirst ? *bucket.high : *bucket.low);
+    }
+    if (bucket.endsWithGap) Add(Sample{});
+}
+
 std::vector<std::vector<Point>> LineFold::Lines() const {
     std::vector<std::vector<Point>> lines = m_lines;
     Run run = m_run;
@@ -173,19 +185,34 @@ Scene SceneBuilder::Build(const History& history, const View& view, double width
         const std::deque<Sample>& samples = history.Series(s);
         const std::uint64_t dropped = history.Dropped(s);
         SeriesState& state = m_series[s];
+        const auto widen = [&state](const std::optional<Sample>& sample) {
+            if (!sample || !sample->value) return;
+            state.low = std::min(state.low.value_or(*sample->value), *sample->value);
+            state.high = std::max(state.high.value_or(*sample->value), *sample->value);
+        };
         if (!m_span || m_span->startMs != span.startMs || span.untilMs < m_span->untilMs ||
             dropped > state.first) {
             state = {};
             state.first = dropped + static_cast<std::uint64_t>(FirstFrom(samples, span.startMs) -
                                                                samples.begin());
             state.next = state.first;
+            // Whole hours within the span are read from the widest buckets.
+            const auto [begin, end] = history.Summaries(s).Within(Summary::kWidthsMs.size() - 1,
+                                                                  state.first, span.untilMs);
+            if (begin != end) {
+                for (; state.next < begin->first; ++state.next)
+                    widen(samples[state.next - dropped]);
+                for (auto bucket = begin; bucket != end; ++bucket) {
+                    widen(bucket->low);
+                    widen(bucket->high);
+                }
+                state.next = std::prev(end)->end;
+            }
         }
         for (; state.next - dropped < samples.size(); ++state.next) {
             const Sample& sample = samples[state.next - dropped];
             if (sample.ms > span.untilMs) break;
-            if (!sample.value) continue;
-            state.low = std::min(state.low.value_or(*sample.value), *sample.value);
-            state.high = std::max(state.high.value_or(*sample.value), *sample.value);
+            widen(sample);
         }
     }
     m_span = span;
@@ -262,12 +289,15 @@ Scene SceneBuilder::Build(const History& history, const View& view, double width
             m_backdropLabels.push_back(
                 {{x, last.Bottom() + 10 * scale}, TimeLabel(t), kInk, Align::kMiddle, false, {}});
         }
-        m_backdropLabels.push_back({{last.x + last.width / 2, last.Bottom() + 25 * scale},
-                                    "time since the chart opened (m:ss)",
-                                    kInk,
-                                    Align::kMiddle,
-                                    false,
-                                    {}});
+        // The axis is named by the form of its labels, which gain the hours from an hour on.
+        const bool hours = !timeTicks.empty() && timeTicks.back() >= kHourMs;
+        m_backdropLabels.push_back(
+            {{last.x + last.width / 2, last.Bottom() + 25 * scale},
+             hours ? "time since the chart opened (h:mm:ss)" : "time since the chart opened (m:ss)",
+             kInk,
+             Align::kMiddle,
+             false,
+             {}});
         for (auto* group : {&grid, &frames}) {
             for (Stroke& stroke : *group) m_backdropStrokes.push_back(std::move(stroke));
         }
@@ -291,11 +321,34 @@ Scene SceneBuilder::Build(const History& history, const View& view, double width
             if (!state.fold || !state.fold->DrawsWith(span, axis->low, axis->high, plot, scale)) {
                 state.fold.emplace(span, axis->low, axis->high, plot, scale);
                 state.folded = state.first;
+                state.level =
+                    Summary::LevelFor(static_cast<double>(span.endMs - span.startMs) / plot.width);
             }
-            for (; state.folded < state.next; ++state.folded) {
-                state.fold->Add(samples[state.folded - dropped]);
+            std::vector<std::vector<Point>> lines;
+            if (state.level) {
+                // The finished buckets go into the fold for good, the samples after them into a
+                // copy: the next picture takes them as a bucket once theirs is finished.
+                const auto [begin, end] =
+                    history.Summaries(s).Within(*state.level, state.folded, span.untilMs);
+                if (begin != end) {
+                    for (; state.folded < begin->first; ++state.folded) {
+                        state.fold->Add(samples[state.folded - dropped]);
+                    }
+                    for (auto bucket = begin; bucket != end; ++bucket) state.fold->Add(*bucket);
+                    state.folded = std::prev(end)->end;
+                }
+                LineFold withNewest = *state.fold;
+                for (std::uint64_t place = state.folded; place < state.next; ++place) {
+                    withNewest.Add(samples[place - dropped]);
+                }
+                lines = withNewest.Lines();
+            } else {
+                for (; state.folded < state.next; ++state.folded) {
+                    state.fold->Add(samples[state.folded - dropped]);
+                }
+                lines = state.fold->Lines();
             }
-            for (std::vector<Point>& points : state.fold->Lines()) {
+            for (std::vector<Point>& points : lines) {
                 scene.strokes.push_back(
                     {std::move(points), info.colour, thick, std::string(info.key)});
             }

@@ -102,6 +102,8 @@ class LineFold {
     // Whether it draws with these: a fold made for others draws its samples elsewhere.
     bool DrawsWith(const Span& span, double low, double high, const Rect& plot, double scale) const;
     void Add(const Sample& sample);
+    // A bucket's samples as a pixel column at least as wide as the bucket shows them.
+    void Add(const Bucket& bucket);
     // The polylines of the samples taken in so far.
     std::vector<std::vector<Point>> Lines() const;
 
@@ -132,7 +134,10 @@ std::vector<std::vector<Point>> Polylines(const std::deque<Sample>& samples, con
 // Builds a window's scenes one after another. It keeps what the last one computed and reuses
 // it: the backdrop while the axes stay, and each line's points and its series' range up to its
 // newest sample while the time shown and the value scale stay. So a picture costs what came
-// since the last, not the whole window's samples, and shows what a new builder would.
+// since the last, not the whole window's samples, and shows what a new builder would. Where a
+// pixel column spans more than the narrowest bucket, the lines and ranges are drawn from the
+// history's buckets, so that a picture built afresh costs about the same after days as after an
+// hour.
 class SceneBuilder {
   public:
     // `scale` multiplies every length the chart lays out (margins, fonts, line widths): a window
@@ -148,6 +153,9 @@ class SceneBuilder {
         std::optional<double> low, high;
         std::optional<LineFold> fold;
         std::uint64_t folded = 0;  // the first the fold has not taken in
+        // Set when the fold takes buckets of this level: it then holds the finished buckets,
+        // and each picture adds the newest samples to a copy of it, as a new builder would.
+        std::optional<std::size_t> level;
     };
     // All the backdrop is drawn from.
     struct Frame {

@@ -211,7 +211,7 @@ if want 4; then
     "$build/bench/quivelta-bench-chart" --benchmark_format=csv 2>/dev/null >"$work/chart.csv"
     declare -A chart_us
     while IFS=, read -r name _ _ cpu unit _; do
-        [[ "$name" == *ChartPicture/* ]] || continue
+        [[ "$name" == *ChartPicture/* || "$name" == *ChartWholeRedraw/* ]] || continue
         [ "$unit" = us ] || { echo "unexpected unit $unit" >&2; exit 1; }
         chart_us[${name//\"/}]=$cpu
     done <"$work/chart.csv"
@@ -221,6 +221,12 @@ if want 4; then
         us "the same of a 10-minute session" 1.2 "geometry only (chart::SceneBuilder), a picture a second for 10 minutes"
     row 4 "chart picture, whole 8-hour session" "${chart_us[ChartPicture/minutes:480/whole:1/iterations:600]}" \
         10000 us "1 % of a core at one picture a second" 1 "geometry only (chart::SceneBuilder), a picture a second for 10 minutes"
+    row 4 "chart picture afresh, whole 3-day session" "${chart_us[ChartWholeRedraw/minutes:4320]}" \
+        "${chart_us[ChartWholeRedraw/minutes:60]}" us "the same of a 1-hour session" 1.2 \
+        "geometry only, built afresh as when the time axis moves on"
+    row 4 "chart picture afresh, whole 3-hour session" "${chart_us[ChartWholeRedraw/minutes:180]}" \
+        10000 us "1 % of a core at one picture a second" 1 \
+        "geometry only, built afresh; the dearest length, drawn from every sample"
     cut -d, -f1,2,4,5 "$work/chart.csv"
 fi
 

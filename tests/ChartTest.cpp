@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -440,6 +442,126 @@ namespace {
 
 // The simulator's warming cycle, read through the chart's parse: the tank from 25 to 60 C and
 // the frequency from 40000 to 41000 Hz, held at the end.
+// Six hours of the tank's readings a round apart, with a spike and half an hour unanswered: the
+// whole session's picture, drawn from buckets, draws only real readings at their own places,
+// reaches every column's highest and lowest within a column, breaks at the long gap, and a
+// builder that went along draws what a new one does.
+TEST(ChartScene, AWholeSessionOfHoursIsDrawnFromBuckets) {
+    constexpr std::uint32_t kRoundMs = 1100;
+    constexpr int kRounds = 6 * 3600 * 1000 / kRoundMs;
+    constexpr int kGapFrom = 10000, kGapTo = kGapFrom + 1800 * 1000 / kRoundMs;
+    constexpr int kSpike = 4321;
+    const auto tank = [](int r) { return r == kSpike ? 90.0 : 30 + 10 * std::sin(r / 500.0); };
+    chart::History history;
+    chart::SceneBuilder builder;
+    chart::View whole;
+    whole.wholeSession = true;
+    const double width = 900, height = 700;
+    std::vector<double> reading(kRounds);
+    for (int r = 0; r < kRounds; ++r) {
+        const bool answered = r < kGapFrom || r >= kGapTo;
+        // Two hundredths of a degree, as the cleaner writes them.
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f C", tank(r));
+        reading[static_cast<std::size_t>(r)] = std::stod(text);
+        history.Add(Quantity::kTankTemp, static_cast<std::uint32_t>(r) * kRoundMs,
+                    answered
+                        ? std::optional<std::wstring>(std::wstring(text, text + std::strlen(text)))
+                        : std::nullopt,
+                    "T");
+        if (r % 997 == 0 || r == kRounds - 1) {
+            ASSERT_EQ(builder.Build(history, whole, width, height),
+                      chart::BuildScene(history, whole, width, height))
+                << "round " << r;
+        }
+    }
+    const chart::Scene scene = chart::BuildScene(history, whole, width, height);
+    const chart::Rect& plot = scene.plots[0];
+    const chart::Span span = chart::ShownSpan(whole, history.NowMs());
+    ASSERT_GT(static_cast<double>(span.endMs - span.startMs) / plot.width,
+              chart::Summary::kWidthsMs[0]);
+
+    // Where each reading sits, by the scale the picture shows: its lowest and highest tick.
+    double low = 1e9, high = -1e9;
+    for (const chart::Label& label : scene.labels) {
+        if (label.key.empty() && label.align == chart::Align::kEnd && label.at.y >= plot.y &&
+            label.at.y <= plot.Bottom()) {
+            low = std::min(low, std::stod(label.text));
+            high = std::max(high, std::stod(label.text));
+        }
+    }
+    const auto xOf = [&](int r) {
+        return plot.x + static_cast<double>(r) * kRoundMs /
+                            static_cast<double>(span.endMs - span.startMs) * plot.width;
+    };
+    const auto yOf = [&](double value) {
+        return plot.Bottom() - (value - low) / (high - low) * plot.height;
+    };
+    const auto column = [&](double x) { return static_cast<long>(std::floor(x)); };
+    std::map<long, std::pair<double, double>> drawn, read;  // each column's top and bottom
+    int lines = 0;
+    for (const chart::Stroke& stroke : scene.strokes) {
+        if (stroke.key != "tank_temp") continue;
+        ++lines;
+        for (const chart::Point& p : stroke.points) {
+            // A real reading: the round at this x, if answered, with its value at this y.
+            const int r = static_cast<int>(std::lround((p.x - plot.x) / plot.width *
+                                                       static_cast<double>(span.endMs) / kRoundMs));
+            ASSERT_NEAR(p.x, xOf(r), 1e-6);
+            ASSERT_TRUE(r < kGapFrom || r >= kGapTo) << r;
+            ASSERT_NEAR(p.y, yOf(reading[static_cast<std::size_t>(r)]), 1e-6) << r;
+            auto [it, fresh] = drawn.try_emplace(column(p.x), p.y, p.y);
+            it->second = {std::min(it->second.first, p.y), std::max(it->second.second, p.y)};
+        }
+    }
+    EXPECT_EQ(lines, 2);  // broken at the half hour unanswered
+    for (int r = 0; r < kRounds; ++r) {
+        if (r >= kGapFrom && r < kGapTo) continue;
+        const double y = yOf(reading[static_cast<std::size_t>(r)]);
+        auto [it, fresh] = read.try_emplace(column(xOf(r)), y, y);
+        it->second = {std::min(it->second.first, y), std::max(it->second.second, y)};
+    }
+    for (const auto& [x, extremes] : read) {
+        double top = 1e9, bottom = -1e9;
+        for (long near = x - 1; near <= x + 1; ++near) {
+            if (auto it = drawn.find(near); it != drawn.end()) {
+                top = std::min(top, it->second.first);
+                bottom = std::max(bottom, it->second.second);
+            }
+        }
+        EXPECT_LE(top, extremes.first + 1e-6) << "column " << x;
+        EXPECT_GE(bottom, extremes.second - 1e-6) << "column " << x;
+    }
+}
+
+TEST(ChartScene, TheTimeAxisIsNamedByTheFormOfItsLabels) {
+    const struct {
+        std::uint32_t lastMs;
+        const char* name;
+    } cases[] = {
+        {10 * 60000, "time since the chart opened (m:ss)"},
+        {50 * 60000, "time since the chart opened (m:ss)"},
+        {61 * 60000, "time since the chart opened (h:mm:ss)"},
+        {5 * 3600000, "time since the chart opened (h:mm:ss)"},
+    };
+    chart::View whole;
+    whole.wholeSession = true;
+    for (const auto& c : cases) {
+        chart::History history;
+        history.Add(Quantity::kTankTemp, 0, L"20 C", "T");
+        history.Add(Quantity::kTankTemp, c.lastMs, L"21 C", "T");
+        const chart::Scene scene = chart::BuildScene(history, whole, 900, 700);
+        int named = 0;
+        for (const chart::Label& label : scene.labels) {
+            if (label.text.starts_with("time since")) {
+                EXPECT_EQ(label.text, c.name) << c.lastMs;
+                ++named;
+            }
+        }
+        EXPECT_EQ(named, 1) << c.lastMs;
+    }
+}
+
 TEST(ChartScene, LayersAreComparedApart) {
     const chart::Scene base{600,
                             400,
