@@ -203,8 +203,8 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
-    qthost::QtWindowHost host;
     posix::PosixClock clock;
+    qthost::QtWindowHost host(clock);
     posix::PosixSerialPorts serialPorts;
     posix::PosixHidBus hidBus;
     posix::PosixFileSystem files;

@@ -17,8 +17,6 @@
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "AboutBox.h"
@@ -82,9 +80,10 @@ void SetCursorOf(QWidget* widget, const QTextCursor& cursor) {
 
 }  // namespace
 
-QtWindowHost::QtWindowHost(std::unique_ptr<ITimerDriver> timers)
+QtWindowHost::QtWindowHost(platform::IClock& clock, std::unique_ptr<ITimerDriver> timers)
     : m_window(std::make_unique<ControllerWindow>()),
       m_form(std::make_unique<TemplateForm>(*m_window, resources::ControllerDialog())),
+      m_clock(clock),
       m_timers(timers ? std::move(timers) : std::make_unique<QtTimerDriver>()) {
     m_timers->onFire = [this](unsigned id) { Send(Message{MessageKind::kTimer, 0, id, 0}); };
     m_window->onCancel = [this] {
@@ -606,7 +605,7 @@ void QtWindowHost::MessageBeep(unsigned) {
 void QtWindowHost::Beep(unsigned, unsigned durationMs) {
     // The desktop has no tone generator for programs; its bell stands in, for as long.
     QApplication::beep();
-    std::this_thread::sleep_for(std::chrono::milliseconds(durationMs));
+    m_clock.Sleep(durationMs);
 }
 
 }  // namespace qthost

@@ -13,6 +13,7 @@
 #include "LiveChartWindow.h"
 #include "TemplateForm.h"
 #include "TimerDriver.h"
+#include "platform/Clock.h"
 #include "platform/WindowHost.h"
 #include "window/Messages.h"
 
@@ -28,8 +29,9 @@ class QtWindowHost final : public platform::IWindowHost {
     // Window commands of the window menu, as in a system menu.
     static constexpr unsigned kScClose = 0xF060;
 
-    // Builds the window; `timers` runs its timers (QTimers when null).
-    explicit QtWindowHost(std::unique_ptr<ITimerDriver> timers = nullptr);
+    // Builds the window; `timers` runs its timers (QTimers when null). A tone's wait is kept on
+    // `clock`, the window's own time.
+    explicit QtWindowHost(platform::IClock& clock, std::unique_ptr<ITimerDriver> timers = nullptr);
     ~QtWindowHost() override;
     QtWindowHost(const QtWindowHost&) = delete;
     QtWindowHost& operator=(const QtWindowHost&) = delete;
@@ -123,6 +125,7 @@ class QtWindowHost final : public platform::IWindowHost {
     FramePacer* m_pacer = nullptr;  // owned by the window
     std::unique_ptr<LiveChartWindow> m_liveChart;
     std::unique_ptr<TemplateForm> m_form;
+    platform::IClock& m_clock;
     std::unique_ptr<ITimerDriver> m_timers;
     std::function<DispatchResult(const Message&)> m_dispatch;
     std::function<void()> m_cancel;

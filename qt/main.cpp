@@ -24,8 +24,8 @@ int main(int argc, char* argv[]) {
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
 
-    qthost::QtWindowHost host;
     posix::PosixClock clock;
+    qthost::QtWindowHost host(clock);
     posix::PosixSerialPorts serialPorts;
     posix::PosixHidBus hidBus;
     posix::PosixFileSystem files;

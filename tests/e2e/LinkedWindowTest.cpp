@@ -50,7 +50,7 @@ void LinkedWindowTest::StartWindow() {
     // The window opens in the service layout by the built-in unlock fragments.
     unsetenv("QUIVELTA_SERVICE_UNLOCK_FRAGMENTS");
     hidBus = std::make_unique<posix::PosixHidBus>();
-    host = std::make_unique<qthost::QtWindowHost>();
+    host = std::make_unique<qthost::QtWindowHost>(clock);
     platform = std::make_unique<platform::Platform>(
         platform::Platform{*host, clock, serialPorts, *hidBus, files, codec});
     dlg = std::make_unique<CQuiveltaUSBDlg>(*platform, L"obTuFenqQvpYd");

@@ -34,6 +34,15 @@ TEST_F(InteractionTest, ClickingAKeySendsItAndShowsTheAnswer) {
     }
 }
 
+// A download's retry sounds a tone and waits it out: in the window's own time, which tests
+// run virtually, not on the wall clock.
+TEST_F(InteractionTest, AToneWaitsInTheWindowsOwnTime) {
+    Start();
+    const std::uint32_t before = clock.GetTickCount();
+    host->Beep(800, 60000);
+    EXPECT_EQ(clock.GetTickCount() - before, 60000u);
+}
+
 TEST_F(InteractionTest, ConfirmationAnsweredBothWays) {
     Start();
     ConnectAndReadOut();

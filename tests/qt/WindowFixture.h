@@ -61,7 +61,7 @@ class WindowFixture : public ::testing::Test {
     WindowFixture() {
         auto owned = std::make_unique<VirtualTimers>(clock);
         timers = owned.get();
-        host = std::make_unique<qthost::QtWindowHost>(std::move(owned));
+        host = std::make_unique<qthost::QtWindowHost>(clock, std::move(owned));
     }
 
     void Start(const std::wstring& arguments = L"") {
