@@ -10,6 +10,7 @@
 #include "CountingFileSystem.h"
 #include "Failure.h"
 #include "Session.h"
+#include "platform/DeviceMonitor.h"
 #include "platform/Platform.h"
 
 namespace cli {
@@ -20,6 +21,9 @@ struct Backends {
     platform::IHidBus& hidBus;
     platform::IFileSystem& files;
     const platform::ITextCodec& codec;
+    // Tells when cleaners come and go; null where the system has none (they are then looked
+    // for once a second).
+    platform::IDeviceMonitor* deviceMonitor;
 };
 
 class Context {

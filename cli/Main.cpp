@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "Commands.h"
+#include "Plugging.h"
 #include "Record.h"
 #include "Utf8.h"
 #include "resources/ResourceIds.h"
@@ -84,6 +85,11 @@ int Run(const std::vector<std::string>& arguments, Backends& backends, IConsole&
                    "write the run's activity log lines, each with its local time, to a new FILE");
     app.add_flag("--verbose", verbose,
                  "show each connection attempt and a trace line per exchange on standard error");
+    int waitSeconds = -1;
+    app.add_option("--wait", waitSeconds,
+                   "when the cleaner is not there, wait up to SECONDS for it to appear")
+        ->type_name("SECONDS")
+        ->check(CLI::NonNegativeNumber);
 
     bool json = false;
     bool yes = false;
@@ -99,7 +105,9 @@ int Run(const std::vector<std::string>& arguments, Backends& backends, IConsole&
 
     CLI::App* ports = app.add_subcommand(
         "ports", "every cleaner on USB with its ESN and model, and whether each COM port opens");
-    ports->add_flag("--json", json, "as a JSON array");
+    ports->add_flag("--json", json, "as a JSON array (with --watch: JSON lines)");
+    ports->add_flag("--watch", watch,
+                    "then one line per cleaner plugged in or pulled out, until interrupted");
     CLI::App* info =
         app.add_subcommand("info", "interface version, firmware, ESN, model, record count");
     info->add_flag("--json", json, "as a JSON object");
@@ -200,7 +208,8 @@ int Run(const std::vector<std::string>& arguments, Backends& backends, IConsole&
     const std::wstring path = FileNameFromUtf8(file);
     const std::wstring recordPath = FileNameFromUtf8(record);
     const auto run = [&]() -> int {
-        if (*ports) return PortsCommand(ctx, json);
+        if (*ports) return watch ? PortsWatchCommand(ctx, json) : PortsCommand(ctx, json);
+        if (waitSeconds >= 0) WaitForCleaner(ctx, waitSeconds);
         if (*info) return InfoCommand(ctx, json);
         if (*show) return SettingsShowCommand(ctx, json);
         if (*exportCmd) return SettingsExportCommand(ctx, path, force);

@@ -104,7 +104,7 @@ void Session::Open(const std::wstring& port, const std::wstring& usbChoice) {
         // Another program's cleaner is refused by name: what it would read here could be
         // replies to the other program's requests.
         std::wstring taken;
-        if (port == L"USB" && !m_dlg->m_usbInUsePaths.empty()) taken = m_dlg->m_usbInUsePaths[0];
+        if (port == L"USB" && !m_dlg->UsbInUsePaths().empty()) taken = m_dlg->UsbInUsePaths()[0];
         if (port != L"USB" && m_platform.serialPorts.InUse(L"\\\\.\\" + port)) taken = port;
         if (!taken.empty())
             throw Failure{status::kLink, ToUtf8(taken) + " is in use by another program"};

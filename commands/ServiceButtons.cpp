@@ -1,6 +1,9 @@
 // The get buttons, "Set time", the write-back start, the service buttons and the link choice.
+#include <algorithm>
+
 #include "commands/Catalogue.h"
 #include "commands/Payloads.h"
+#include "window/ControlIds.h"
 #include "window/QuiveltaUSBDlg.h"
 
 void CQuiveltaUSBDlg::OnBnClickedGetEsn() {
@@ -85,6 +88,15 @@ void CQuiveltaUSBDlg::OnBnClickedClearLog() {
 }
 
 void CQuiveltaUSBDlg::OnCbnSelchangePort() {
+    // A cleaner another program holds cannot be chosen: the selection goes back and the link
+    // stays as it is.
+    const std::wstring chosen = Host().GetComboSelection(ids::kPort);
+    const auto entry = std::find_if(m_linkChoices.begin(), m_linkChoices.end(),
+                                    [&](const LinkChoiceEntry& e) { return e.text == chosen; });
+    if (entry != m_linkChoices.end() && !entry->selectable) {
+        Host().SelectComboItem(ids::kPort, m_strPort);
+        return;
+    }
     // The next tick finds no link and connects to the new choice.
     SavePortChoice();
     CloseLink();

@@ -32,7 +32,11 @@ void SendSetting(CQuiveltaUSBDlg& dlg, std::uint16_t word,
 }  // namespace
 
 void CQuiveltaUSBDlg::GetEsn() {
-    if (QueryText(CMD_GET_ESN, m_strEsn)) UpdateData(false);
+    if (QueryText(CMD_GET_ESN, m_strEsn)) {
+        // The link choice names the window's own cleaner by the ESN it gave.
+        if (m_pUsbIF) m_usbEsns[m_pUsbIF->m_szDevicePath] = m_strEsn;
+        UpdateData(false);
+    }
 }
 
 void CQuiveltaUSBDlg::GetModel() {
@@ -100,6 +104,8 @@ void CQuiveltaUSBDlg::PutEsn() {
     if (!UpdateData(true)) return;
     m_strEsn = FitEsn(m_strEsn);
     UpdateData(false);  // the ESN box shows the seven characters that are sent
+    // Whatever ESN the cleaner keeps now, it is read again before the list names it.
+    if (m_pUsbIF) m_usbEsns.erase(m_pUsbIF->m_szDevicePath);
     SendSetting(*this, CMD_SET_ESN, EsnPayload(m_strEsn));
 }
 

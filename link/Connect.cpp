@@ -87,7 +87,8 @@ bool IsUsbDevicePath(std::wstring_view choice) {
 
 void CQuiveltaUSBDlg::ConnectLink() {
     CloseLink();
-    if (m_strPort == L"USB")
+    // "USB", or one cleaner on USB chosen by its entry.
+    if (m_strPort == L"USB" || ChosenUsbCleaner(m_strPort))
         ConnectUsb(kCleanerVendorId, kCleanerProductId);
     else
         ConnectSerial();
@@ -172,9 +173,14 @@ void CQuiveltaUSBDlg::ConnectUsb(std::uint16_t vendorId, std::uint16_t productId
 
     // A chosen cleaner: by device path the search sees no other; by ESN each free cleaner in
     // turn is opened and asked, until the one with that ESN answers.
-    const bool byPath = IsUsbDevicePath(m_strUsbChoice);
-    if (byPath) m_pUsbIF->m_strOnlyPath = m_strUsbChoice;
-    const std::wstring wantedEsn = byPath ? std::wstring() : m_strUsbChoice;
+    const std::wstring choice = UsbChoice();
+    const bool byPath = IsUsbDevicePath(choice);
+    if (byPath) m_pUsbIF->m_strOnlyPath = choice;
+    const std::wstring wantedEsn = byPath ? std::wstring() : choice;
+    // The cleaner last seen with that ESN is asked first; the others only when it is not it.
+    for (const auto& [path, esn] : m_usbEsns) {
+        if (!wantedEsn.empty() && esn == wantedEsn) m_pUsbIF->m_strFirstPath = path;
+    }
     for (;;) {
         if (!OpenUsbDevice(vendorId, productId)) return;
         if (!m_hDevice || wantedEsn.empty()) break;
@@ -190,7 +196,7 @@ void CQuiveltaUSBDlg::ConnectUsb(std::uint16_t vendorId, std::uint16_t productId
     }
     if (!m_hDevice) {
         m_pUsbIF.reset();
-    } else if (!m_strUsbChoice.empty()) {
+    } else if (!choice.empty()) {
         m_strLog += L"Opened " + std::wstring(m_pUsbIF->m_szDevicePath) + L"\r\n";
     }
     SetLogBoxText(m_strLog);

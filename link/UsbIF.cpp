@@ -30,7 +30,7 @@ void CUsbIF::ForEachMatch(std::uint16_t vendorId, std::uint16_t productId,
 
 bool CUsbIF::FindDevice(std::uint16_t vendorId, std::uint16_t productId) {
     m_takenPaths.clear();
-    bool found = false;
+    std::wstring chosen;
     ForEachMatch(vendorId, productId, [&](const std::wstring& path) {
         if (!m_strOnlyPath.empty() && path != m_strOnlyPath) return false;
         if (std::find(m_skipPaths.begin(), m_skipPaths.end(), path) != m_skipPaths.end()) {
@@ -42,12 +42,13 @@ bool CUsbIF::FindDevice(std::uint16_t vendorId, std::uint16_t productId) {
             m_takenPaths.push_back(path);
             return false;
         }
-        std::fill(std::begin(m_szDevicePath), std::end(m_szDevicePath), L'\0');
-        std::copy(path.begin(), path.end(), m_szDevicePath);
-        found = true;
-        return true;
+        if (chosen.empty() || path == m_strFirstPath) chosen = path;
+        return m_strFirstPath.empty() || path == m_strFirstPath;
     });
-    return found;
+    if (chosen.empty()) return false;
+    std::fill(std::begin(m_szDevicePath), std::end(m_szDevicePath), L'\0');
+    std::copy(chosen.begin(), chosen.end(), m_szDevicePath);
+    return true;
 }
 
 std::vector<std::wstring> CUsbIF::ListDevices(std::uint16_t vendorId, std::uint16_t productId) {

@@ -20,8 +20,8 @@ class CUsbIF {
     CUsbIF& operator=(const CUsbIF&) = delete;
 
     // True when an interface with both ids was found that no other program holds and that
-    // m_strOnlyPath and m_skipPaths allow; its path is then in m_szDevicePath. Held ones are
-    // passed over and listed in m_takenPaths.
+    // m_strOnlyPath and m_skipPaths allow (m_strFirstPath before any other); its path is then
+    // in m_szDevicePath. Held ones are passed over and listed in m_takenPaths.
     bool FindDevice(std::uint16_t vendorId, std::uint16_t productId);
     // Every interface with both ids, held or free, in enumeration order.
     std::vector<std::wstring> ListDevices(std::uint16_t vendorId, std::uint16_t productId);
@@ -29,6 +29,7 @@ class CUsbIF {
     platform::HidGuid m_guidHid;
     wchar_t m_szDevicePath[kPathChars] = {};
     std::wstring m_strOnlyPath;              // when set, no other interface matches
+    std::wstring m_strFirstPath;             // when set and allowed, it wins over the others
     std::vector<std::wstring> m_skipPaths;   // interfaces that do not match
     std::vector<std::wstring> m_takenPaths;  // matching interfaces held by another program
 

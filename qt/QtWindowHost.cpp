@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -23,6 +25,7 @@
 #include "Artwork.h"
 #include "BeforePaint.h"
 #include "FramePacer.h"
+#include "LinkChoiceBox.h"
 #include "MessageBoxes.h"
 #include "SaveDialog.h"
 #include "UpDownControl.h"
@@ -144,6 +147,9 @@ void QtWindowHost::WireControls() {
             QObject::connect(combo, &QComboBox::activated, [this, id] {
                 Send(Message{MessageKind::kSelChange, id});
             });
+            if (auto* choice = dynamic_cast<LinkChoiceBox*>(combo)) {
+                choice->beforePopup = [this, id] { Send(Message{MessageKind::kDropDown, id}); };
+            }
         } else if (auto* spin = dynamic_cast<UpDownControl*>(entry.widget)) {
             spin->onDelta = [this, id](int delta) {
                 Send(Message{MessageKind::kDeltaPos, id, 0, delta});
@@ -172,6 +178,10 @@ void QtWindowHost::FinishInitialisation() {
 
 DispatchResult QtWindowHost::Send(const Message& message) {
     return m_dispatch ? m_dispatch(message) : DispatchResult{};
+}
+
+void QtWindowHost::DeviceChanged(bool arrival) {
+    Send(Message{MessageKind::kDeviceChange, 0, arrival ? kDeviceArrival : kDeviceRemoval});
 }
 
 void QtWindowHost::SendSysCommand(unsigned command) {
@@ -273,13 +283,35 @@ bool QtWindowHost::SelectComboItem(int id, const std::wstring& prefix) {
     auto* combo = qobject_cast<QComboBox*>(Widget(id));
     if (combo == nullptr) return false;
     const QString wanted = QString::fromStdWString(prefix);
-    for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemText(i).startsWith(wanted, Qt::CaseInsensitive)) {
-            combo->setCurrentIndex(i);
-            return true;
+    int index = -1;
+    for (int i = 0; i < combo->count() && index < 0; ++i) {
+        if (combo->itemText(i).compare(wanted, Qt::CaseInsensitive) == 0) index = i;
+    }
+    for (int i = 0; i < combo->count() && index < 0; ++i) {
+        if (combo->itemText(i).startsWith(wanted, Qt::CaseInsensitive)) index = i;
+    }
+    if (index < 0) return false;
+    combo->setCurrentIndex(index);
+    return true;
+}
+
+void QtWindowHost::SetComboItems(int id, const std::vector<platform::ComboItem>& items) {
+    auto* combo = qobject_cast<QComboBox*>(Widget(id));
+    if (combo == nullptr) return;
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    for (const platform::ComboItem& item : items) {
+        combo->addItem(QString::fromStdWString(item.text));
+        if (!item.enabled) {
+            // An entry that cannot be chosen is shown greyed and does not take a click.
+            if (auto* model = qobject_cast<QStandardItemModel*>(combo->model())) {
+                QStandardItem* row = model->item(combo->count() - 1);
+                row->setFlags(row->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+            }
         }
     }
-    return false;
+    combo->setCurrentIndex(-1);
+    if (auto* choice = dynamic_cast<LinkChoiceBox*>(combo)) choice->ShowSelectionInTooltip();
 }
 
 void QtWindowHost::SetFocus(int id) {

@@ -52,6 +52,10 @@ class QtWindowHost final : public platform::IWindowHost {
     bool HasEnded() const { return m_ended; }
     int EndResult() const { return m_endResult; }
 
+    // A cleaner came (arrival) or went: the dialog is told, as WM_DEVICECHANGE tells it on
+    // Windows.
+    void DeviceChanged(bool arrival);
+
     ControllerWindow& Window() { return *m_window; }
     const TemplateForm& Form() const { return *m_form; }
     QWidget* Widget(int id) const { return m_form->Widget(id); }
@@ -67,6 +71,7 @@ class QtWindowHost final : public platform::IWindowHost {
     void SetCheck(int id, int state) override;
     std::wstring GetComboSelection(int id) const override;
     bool SelectComboItem(int id, const std::wstring& prefix) override;
+    void SetComboItems(int id, const std::vector<platform::ComboItem>& items) override;
     void SetFocus(int id) override;
     void SetSelection(int id, int start, int end) override;
     void AppendAtEnd(int id, const std::wstring& text) override;

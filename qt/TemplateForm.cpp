@@ -1,6 +1,5 @@
 #include "TemplateForm.h"
 
-#include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -11,6 +10,7 @@
 #include <QTextEdit>
 
 #include "Artwork.h"
+#include "LinkChoiceBox.h"
 #include "UpDownControl.h"
 
 namespace qthost {
@@ -153,7 +153,7 @@ QWidget* TemplateForm::Create(const resources::ControlTemplate& control, QWidget
         case ControlKind::kRichEdit:
             return CreateRichEdit(control, window);
         case ControlKind::kComboBox: {
-            auto* combo = new QComboBox(&window);
+            auto* combo = new LinkChoiceBox(&window);
             // The template's height includes the dropped-down list; the box itself is one line.
             const QRect rect = DluToPixels(control.rect, m_units);
             const int boxHeight = combo->sizeHint().height();

@@ -1,7 +1,10 @@
 // QuiveltaUSB for Linux: the controller window on Qt, the cleaner on a serial port or hidraw.
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QStringList>
+#include <algorithm>
 #include <csignal>
+#include <memory>
 
 #include "Artwork.h"
 #include "PosixClock.h"
@@ -10,6 +13,7 @@
 #include "PosixSerialPorts.h"
 #include "QtApplicationShell.h"
 #include "QtWindowHost.h"
+#include "UdevMonitor.h"
 #include "app/QuiveltaUSBApp.h"
 
 int main(int argc, char* argv[]) {
@@ -31,6 +35,18 @@ int main(int argc, char* argv[]) {
     posix::PosixFileSystem files;
     platform::Windows1252Codec codec;
     platform::Platform platform{host, clock, serialPorts, hidBus, files, codec};
+    // Plugging: the window looks for cleaners again when one comes or goes.
+    const std::unique_ptr<posix::UdevMonitor> monitor = posix::UdevMonitor::Create();
+    std::unique_ptr<QSocketNotifier> plugging;
+    if (monitor) {
+        plugging = std::make_unique<QSocketNotifier>(monitor->Descriptor(), QSocketNotifier::Read);
+        QObject::connect(plugging.get(), &QSocketNotifier::activated, [&monitor, &host] {
+            const std::vector<platform::DeviceEvent> events = monitor->Wait(0);
+            if (events.empty()) return;
+            host.DeviceChanged(std::any_of(events.begin(), events.end(),
+                                           [](const auto& event) { return event.arrival; }));
+        });
+    }
     qthost::QtApplicationShell shell(host);
     CQuiveltaUSBApp app(shell, platform, arguments.join(QLatin1Char(' ')).toStdWString());
     app.InitInstance();

@@ -36,7 +36,7 @@ runs=${BENCH_RUNS:-3}
 phases=${BENCH_PHASES:-12}
 phase_seconds=${BENCH_PHASE_SECONDS:-10}
 display=${BENCH_DISPLAY:-xvfb}
-rows_wanted=${BENCH_ROWS:-1 2 3 4 5 6 7 8 9}
+rows_wanted=${BENCH_ROWS:-1 2 3 4 5 6 7 8 9 10}
 # Whether any of the given rows is to run.
 want() {
     local row
@@ -46,7 +46,7 @@ want() {
     return 1
 }
 
-scripts/deps.sh g++ cmake ninja-build pkg-config qt6-base-dev libbenchmark-dev fonts-dejavu-core \
+scripts/deps.sh g++ cmake ninja-build pkg-config qt6-base-dev libudev-dev libbenchmark-dev fonts-dejavu-core \
     xvfb xauth
 
 build=$root/build/bench
@@ -440,6 +440,23 @@ if want 5; then
             "$(field "$phases_line" cpu_ratio)" 1 x "median of $phases pairs" 1.2 \
             "each pair a ${phase_seconds}-s phase open over closed: $(field "$phases_line" cpu_ratios); over all phases $(pct_list "$(field "$phases_line" open_cpu_share)")% open, $(pct_list "$(field "$phases_line" closed_cpu_share)")% closed"
     done
+fi
+
+# Row 10: the window with no cleaner present, every tick a connection attempt and its search,
+# beside the same window polling a cleaner on USB; the compact layout, as a user starts it.
+if want 10; then
+    echo "== the window with no cleaner present, then polling one on USB, ${seconds} s each"
+    out=$(env -u QUIVELTA_SYSFS_ROOT -u QUIVELTA_DEV_ROOT "$probe" usage "$warmup" "$seconds" -- "$window")
+    echo "no cleaner: $out"
+    absent_cpu=$(field "$out" cpu_share)
+    start_sim "$sim" --no-serial --records "$records"
+    out=$("$probe" usage "$warmup" "$seconds" -- "$window")
+    stop_sim
+    echo "one cleaner: $out"
+    present_cpu=$(field "$out" cpu_share)
+    row 10 "CPU share of one core, USB compact, no cleaner" "$(awk "BEGIN{print $absent_cpu*100}")" \
+        "$(awk "BEGIN{print $present_cpu*100}")" "%" "the same polling a cleaner" 1 \
+        "each attempt searches the $(ls /sys/class/hidraw 2>/dev/null | wc -l) hidraw nodes of this machine"
 fi
 
 if want 6; then

@@ -31,7 +31,7 @@ fi
 mkdir -p "$out"
 for target in "${targets[@]}"; do
     if [ "$target" = deb ]; then
-        bash scripts/deps.sh cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev \
+        bash scripts/deps.sh cmake ninja-build g++ pkg-config qt6-base-dev libudev-dev libgtest-dev \
             libgmock-dev libbenchmark-dev dpkg-dev file
         preset=release
         generators="DEB"

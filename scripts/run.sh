@@ -21,7 +21,7 @@ while [[ $# -gt 0 ]]; do
   esac
 done
 
-packages=(cmake ninja-build g++ qt6-base-dev fonts-dejavu-core)
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libudev-dev fonts-dejavu-core)
 [[ -n "$screenshot" ]] && packages+=(xvfb xauth scrot)
 "$root/scripts/deps.sh" "${packages[@]}"
 

@@ -1,8 +1,13 @@
 #include "win32/Win32Shell.h"
 
 #include <windows.h>
-// The common controls header builds on the types of windows.h.
+// The common controls, device-notification and HID headers build on the types of windows.h;
+// mingw's HID header declares C functions without C linkage of their own.
 #include <commctrl.h>
+#include <dbt.h>
+extern "C" {
+#include <hidsdi.h>
+}
 
 #include "resources/ResourceIds.h"
 #include "win32/DialogTemplateBuilder.h"
@@ -28,7 +33,7 @@ void Win32Shell::LoadRichEdit() {
     // "RichEdit20W" comes with Riched20.dll; newer systems also register it from Msftedit.dll.
     if (::LoadLibraryW(L"Riched20.dll") == nullptr) ::LoadLibraryW(L"Msftedit.dll");
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
-                                  ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS};
+                                  ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&controls);
 }
 
@@ -58,6 +63,8 @@ int Win32Shell::RunModal(CQuiveltaUSBDlg& dialog) {
     }
 
     // The link is closed before the window goes.
+    if (m_deviceNotification != nullptr) ::UnregisterDeviceNotification(m_deviceNotification);
+    m_deviceNotification = nullptr;
     dialog.DestroyWindow();
     m_host.CloseLiveChart();
     m_dialog = nullptr;
@@ -80,6 +87,7 @@ INT_PTR Win32Shell::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
     switch (message) {
         case WM_INITDIALOG: {
             m_host.Attach(window);
+            WatchCleaners(window);
             const bool defaultFocus = dialog.OnInitDialog();
             if (m_companion != nullptr) m_companion->OnWindowReady();
             return defaultFocus ? TRUE : FALSE;
@@ -126,6 +134,16 @@ INT_PTR Win32Shell::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
             return TRUE;
         case WM_KEYDOWN:
             return Send(dialog, MessageKind::kKeyDown, 0, static_cast<unsigned>(wParam)).handled;
+        case WM_DEVICECHANGE:
+            // A HID interface came or went: the dialog looks again. Other changes are not ours.
+            if (wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVICEREMOVECOMPLETE) {
+                const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
+                if (header != nullptr && header->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE) {
+                    Send(dialog, MessageKind::kDeviceChange, 0,
+                         wParam == DBT_DEVICEARRIVAL ? kDeviceArrival : kDeviceRemoval);
+                }
+            }
+            return TRUE;
         case WM_SETCURSOR:
             if (m_host.IsWaitCursorShown()) {
                 ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
@@ -136,6 +154,16 @@ INT_PTR Win32Shell::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
         default:
             return FALSE;
     }
+}
+
+void Win32Shell::WatchCleaners(HWND window) {
+    DEV_BROADCAST_DEVICEINTERFACE_W filter{};
+    filter.dbcc_size = sizeof filter;
+    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    ::HidD_GetHidGuid(&filter.dbcc_classguid);
+    // Without notifications the window still finds a cleaner by its searches.
+    m_deviceNotification =
+        ::RegisterDeviceNotificationW(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
 }
 
 INT_PTR Win32Shell::OnPaint(HWND window) {
@@ -162,6 +190,7 @@ INT_PTR Win32Shell::OnCommand(WPARAM wParam) {
     }
     if (code == BN_CLICKED) return Send(*m_dialog, MessageKind::kButtonClicked, id).handled;
     if (code == CBN_SELCHANGE) return Send(*m_dialog, MessageKind::kSelChange, id).handled;
+    if (code == CBN_DROPDOWN) return Send(*m_dialog, MessageKind::kDropDown, id).handled;
     return FALSE;
 }
 

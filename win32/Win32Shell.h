@@ -38,10 +38,13 @@ class Win32Shell final : public IApplicationShell {
     INT_PTR OnPaint(HWND window);
     INT_PTR OnCommand(WPARAM wParam);
     INT_PTR OnNotify(HWND window, const NMHDR& header);
+    // Asks for WM_DEVICECHANGE on the arrival and removal of HID interfaces.
+    void WatchCleaners(HWND window);
 
     Win32WindowHost& m_host;
     CQuiveltaUSBDlg* m_dialog = nullptr;
     IWindowCompanion* m_companion = nullptr;
+    HDEVNOTIFY m_deviceNotification = nullptr;
 };
 
 }  // namespace win32

@@ -1,6 +1,8 @@
 #include "win32/Win32WindowHost.h"
 
 #include <windows.h>
+// The common controls header builds on the types of windows.h.
+#include <commctrl.h>
 // The control and dialog headers build on the types of windows.h.
 #include <cderr.h>
 #include <commdlg.h>
@@ -66,6 +68,7 @@ void Win32WindowHost::Attach(HWND window) {
 }
 
 void Win32WindowHost::Detach() {
+    m_comboTip = nullptr;  // a child of the window, gone with it
     // Controls own neither their images nor their fonts; these outlive the window and go here.
     for (auto& [id, face] : m_keyFaces) ::DeleteObject(face.bitmap);
     m_keyFaces.clear();
@@ -231,9 +234,63 @@ std::wstring Win32WindowHost::GetComboSelection(int id) const {
 
 bool Win32WindowHost::SelectComboItem(int id, const std::wstring& prefix) {
     if (!HasControl(id)) return false;
-    // The first item that begins with the prefix, letter case ignored.
+    // The item equal to the text, else the first that begins with it, letter case ignored.
     const auto start = static_cast<WPARAM>(-1);
-    return SendItem(id, CB_SELECTSTRING, start, reinterpret_cast<LPARAM>(prefix.c_str())) != CB_ERR;
+    const auto text = reinterpret_cast<LPARAM>(prefix.c_str());
+    const LRESULT exact = SendItem(id, CB_FINDSTRINGEXACT, start, text);
+    const bool selected = exact != CB_ERR
+                              ? SendItem(id, CB_SETCURSEL, static_cast<WPARAM>(exact), 0) != CB_ERR
+                              : SendItem(id, CB_SELECTSTRING, start, text) != CB_ERR;
+    ShowComboTip(id);
+    return selected;
+}
+
+void Win32WindowHost::SetComboItems(int id, const std::vector<platform::ComboItem>& items) {
+    HWND combo = Item(id);
+    if (combo == nullptr) return;
+    SendItem(id, CB_RESETCONTENT, 0, 0);
+    // The list is as wide as its widest item; the closed box keeps its width.
+    HDC dc = ::GetDC(combo);
+    const HGDIOBJ oldFont =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(combo, WM_GETFONT, 0, 0)));
+    LONG widest = 0;
+    for (const platform::ComboItem& item : items) {
+        SendItem(id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.text.c_str()));
+        SIZE extent{};
+        ::GetTextExtentPoint32W(dc, item.text.c_str(), static_cast<int>(item.text.size()), &extent);
+        widest = std::max(widest, extent.cx);
+    }
+    ::SelectObject(dc, oldFont);
+    ::ReleaseDC(combo, dc);
+    const int margins =
+        2 * SystemMetricForDpi(SM_CXEDGE, m_dpi) + SystemMetricForDpi(SM_CXVSCROLL, m_dpi) + 8;
+    SendItem(id, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest + margins), 0);
+    ShowComboTip(id);
+}
+
+void Win32WindowHost::ShowComboTip(int id) {
+    HWND combo = Item(id);
+    if (combo == nullptr) return;
+    if (m_comboTip == nullptr) {
+        m_comboTip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                       m_window, nullptr, m_instance, nullptr);
+        if (m_comboTip == nullptr) return;
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = m_window;
+        tool.uId = reinterpret_cast<UINT_PTR>(combo);
+        tool.lpszText = const_cast<wchar_t*>(L"");
+        ::SendMessageW(m_comboTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    m_comboTipText = GetComboSelection(id);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = m_window;
+    tool.uId = reinterpret_cast<UINT_PTR>(combo);
+    tool.lpszText = m_comboTipText.data();
+    ::SendMessageW(m_comboTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void Win32WindowHost::SetFocus(int id) {

@@ -60,6 +60,9 @@ class Win32WindowHost : public platform::IWindowHost {
     void SetCheck(int id, int state) override;
     std::wstring GetComboSelection(int id) const override;
     bool SelectComboItem(int id, const std::wstring& prefix) override;
+    void SetComboItems(int id, const std::vector<platform::ComboItem>& items) override;
+    // The combo box's tooltip takes its selection, whole.
+    void ShowComboTip(int id);
     void SetFocus(int id) override;
     void SetSelection(int id, int start, int end) override;
     void AppendAtEnd(int id, const std::wstring& text) override;
@@ -130,6 +133,8 @@ class Win32WindowHost : public platform::IWindowHost {
     HFONT m_dialogFont = nullptr;  // the template's font after a change of DPI
     HFONT m_logBoxFont = nullptr;  // null: the stock fixed-pitch font serves
     bool m_ended = false;
+    HWND m_comboTip = nullptr;    // the link choice's tooltip, made when first needed
+    std::wstring m_comboTipText;  // the text it shows
     int m_endResult = 0;
     int m_waitDepth = 0;
     HCURSOR m_cursorBeforeWait = nullptr;

@@ -39,6 +39,10 @@ DispatchResult CtlColor(Dlg& dlg, const Message& m) {
 DispatchResult DeltaPos(Dlg& dlg, const Message& m) {
     return {true, dlg.OnDeltaposSpin(m.delta)};
 }
+DispatchResult DeviceChange(Dlg& dlg, const Message& m) {
+    dlg.OnDeviceChange(m.param == kDeviceArrival);
+    return {true, 0};
+}
 DispatchResult KeyDown(Dlg& dlg, const Message& m) {
     return {dlg.OnKeyDown(m.param), 0};
 }
@@ -81,6 +85,8 @@ constexpr MessageMapEntry kMessageMap[] = {
     {K::kButtonClicked, ids::kViewLog, &Clicked<&Dlg::OnBnClickedViewLog>},
     {K::kButtonClicked, ids::kCollapse, &Clicked<&Dlg::OnBnClickedCollapse>},
     {K::kButtonClicked, ids::kMonitor, &Clicked<&Dlg::OnBnClickedMonitor>},
+    {K::kDropDown, ids::kPort, &Clicked<&Dlg::OnCbnDropdownPort>},
+    {K::kDeviceChange, 0, &DeviceChange},
 };
 
 }  // namespace

@@ -13,7 +13,12 @@ enum class MessageKind {
     kSelChange,      // id: combo box
     kDeltaPos,       // id: up-down control; delta: proposed change
     kKeyDown,        // param: virtual key
+    kDropDown,       // id: combo box whose list is about to open
+    kDeviceChange,   // param: kDeviceArrival or kDeviceRemoval; a cleaner may have come or gone
 };
+
+constexpr unsigned kDeviceArrival = 1;
+constexpr unsigned kDeviceRemoval = 0;
 
 struct Message {
     MessageKind kind;

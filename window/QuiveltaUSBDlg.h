@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "link/LinkChoices.h"
 #include "link/UsbIF.h"
 #include "platform/LiveChart.h"
 #include "platform/Platform.h"
@@ -155,6 +157,19 @@ class CQuiveltaUSBDlg {
     void OnBnClickedViewLog();
     void OnBnClickedCollapse();
     void OnBnClickedMonitor();
+    // The link choice's list is about to open: its cleaner entries are brought up to date.
+    void OnCbnDropdownPort();
+    // A device came or went (the platform's device monitor): the link choice's list is brought
+    // up to date.
+    void OnDeviceChange(bool arrival);
+
+    // The link choice's entries (link/LinkChoiceList.cpp): the cleaners on USB listed again,
+    // the ESN of each free one not known yet read in a short exchange of its own (not while
+    // a log download runs), and the list rebuilt with the selection kept.
+    void RefreshLinkChoices();
+    const std::vector<LinkChoiceEntry>& LinkChoices() const { return m_linkChoices; }
+    // The cleaners the last USB attempt passed over because another program held them.
+    const std::vector<std::wstring>& UsbInUsePaths() const { return m_usbInUsePaths; }
 
     bool IsLinkOpen() const { return m_hDevice != nullptr; }
     bool IsDownloading() const { return m_bDownloading; }
@@ -209,6 +224,10 @@ class CQuiveltaUSBDlg {
     // Which cleaner "USB" opens: empty for the first free one, else a device path (told by its
     // slash or backslash) or an ESN. From QUIVELTA_USB, or quivelta's --port.
     std::wstring m_strUsbChoice;
+    // The link choice's entries as last built, and the ESNs of the cleaners on USB by path as
+    // last read (the window's own cleaner's by its start-up read).
+    std::vector<LinkChoiceEntry> m_linkChoices;
+    std::map<std::wstring, std::wstring> m_usbEsns;
 
   protected:
     platform::IWindowHost& Host() const { return m_platform.host; }
@@ -237,6 +256,8 @@ class CQuiveltaUSBDlg {
     // text when it grows, nothing when it shrinks to a tail of it (a trim, emptying), else all.
     void RecordLogBoxText(const std::wstring& text);
     void DrainUsbInput();
+    // The cleaner ConnectUsb looks for: the one the chosen entry names, else m_strUsbChoice.
+    std::wstring UsbChoice() const;
     void PressKey(std::uint16_t word);
     void AfterKey(bool written);
     std::wstring AnsiToWide(const std::uint8_t* bytes, std::size_t length) const;

@@ -19,7 +19,7 @@ int wmain(int argc, wchar_t* argv[]) {
     win32::Win32HidBus hidBus;
     win32::Win32FileSystem files;
     win32::Win32TextCodec codec;
-    cli::Backends backends{clock, serialPorts, hidBus, files, codec};
+    cli::Backends backends{clock, serialPorts, hidBus, files, codec, nullptr};
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.push_back(cli::ToUtf8(argv[i]));
     return cli::Main(arguments, backends, console);

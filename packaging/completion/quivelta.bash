@@ -23,14 +23,14 @@ _quivelta() {
         --record | --svg)
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return ;;
-        --count | --interval) return ;;
+        --count | --interval | --wait) return ;;
     esac
 
     # The command words so far, options and their values left out.
     local words=() i
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-            --port | --record | --count | --interval | --svg) ((i++)) ;;
+            --port | --record | --count | --interval | --svg | --wait) ((i++)) ;;
             -*) ;;
             *) words+=("${COMP_WORDS[i]}") ;;
         esac
@@ -40,8 +40,9 @@ _quivelta() {
     case "${words[*]}" in
         "")
             candidates="ports info settings clock display key live log service reboot"
-            [[ $cur == -* ]] && candidates="--port --record --verbose --help --version" ;;
-        info | ports) candidates="--json" ;;
+            [[ $cur == -* ]] && candidates="--port --record --verbose --wait --help --version" ;;
+        info) candidates="--json" ;;
+        ports) candidates="--json --watch" ;;
         settings) candidates="show export import set" ;;
         "settings show") candidates="--json" ;;
         "settings export" | "settings export "*) candidates="--force"; [[ $cur != -* ]] && {

@@ -13,6 +13,7 @@ complete -c quivelta -f
 complete -c quivelta -l port -x -a '(__quivelta_ports | sort -u)' -d 'the link'
 complete -c quivelta -l record -r -F -d 'write the activity log lines to a new file'
 complete -c quivelta -l verbose -d 'a trace line per exchange on standard error'
+complete -c quivelta -l wait -x -d 'wait up to SECONDS for the cleaner to appear'
 complete -c quivelta -l help -d 'print the help and end'
 complete -c quivelta -l version -d 'print the version and end'
 
@@ -28,6 +29,7 @@ complete -c quivelta -n "not __fish_seen_subcommand_from $commands" -a service -
 complete -c quivelta -n "not __fish_seen_subcommand_from $commands" -a reboot -d 'reboot the controller'
 
 complete -c quivelta -n "__fish_seen_subcommand_from info ports" -l json -d 'as JSON'
+complete -c quivelta -n "__fish_seen_subcommand_from ports" -l watch -d 'then each cleaner plugged in or pulled out'
 complete -c quivelta -n "__fish_seen_subcommand_from settings; and not __fish_seen_subcommand_from show export import set" -a 'show export import set'
 complete -c quivelta -n "__fish_seen_subcommand_from show" -l json -d 'as a settings file'
 complete -c quivelta -n "__fish_seen_subcommand_from export import save" -F

@@ -81,13 +81,28 @@ bool MemoryWindowHost::SelectComboItem(int id, const std::wstring& prefix) {
     const auto it = m_controls.find(id);
     if (it == m_controls.end() || !it->second.combo) return false;
     const std::vector<std::wstring>& items = it->second.items;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (StartsWithIgnoringCase(items[i], prefix)) {
-            it->second.selectedItem = static_cast<int>(i);
-            return true;
+    for (bool whole : {true, false}) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if ((!whole || items[i].size() == prefix.size()) &&
+                StartsWithIgnoringCase(items[i], prefix)) {
+                it->second.selectedItem = static_cast<int>(i);
+                return true;
+            }
         }
     }
     return false;
+}
+
+void MemoryWindowHost::SetComboItems(int id, const std::vector<ComboItem>& items) {
+    const auto it = m_controls.find(id);
+    if (it == m_controls.end() || !it->second.combo) return;
+    it->second.items.clear();
+    it->second.itemsEnabled.clear();
+    for (const ComboItem& item : items) {
+        it->second.items.push_back(item.text);
+        it->second.itemsEnabled.push_back(item.enabled);
+    }
+    it->second.selectedItem = -1;
 }
 
 void MemoryWindowHost::AppendAtEnd(int id, const std::wstring& text) {

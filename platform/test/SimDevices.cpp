@@ -162,7 +162,7 @@ class SimHidDevice final : public platform::IHidDevice {
         : m_bus(bus),
           m_held(held),
           m_hid(hid),
-          m_attachment(bus.m_cleaner.Attachment()),
+          m_attachment(bus.CleanerOf(hid).Attachment()),
           m_nextUnsolicited(bus.m_clock.Now() + bus.unsolicitedPeriodMs.value_or(0)) {
         ++m_bus.openHandles;
     }
@@ -189,7 +189,7 @@ class SimHidDevice final : public platform::IHidDevice {
         // A HID write must be exactly one output report long.
         if (length != OutLength()) return 0;
         if (!m_hid.isCleaner) return length;
-        const sim::WriteResult result = m_bus.m_cleaner.UsbWrite(data, length);
+        const sim::WriteResult result = Cleaner().UsbWrite(data, length);
         const std::uint64_t now = m_bus.m_clock.Now();
         for (const sim::Transmission& t : result.replies) {
             std::uint64_t at = now + t.delayMs;
@@ -215,7 +215,7 @@ class SimHidDevice final : public platform::IHidDevice {
         clock.AdvanceTo(next);
         std::vector<std::uint8_t> report;
         if (unsolicited) {
-            report = m_bus.m_cleaner.UnsolicitedReport();
+            report = Cleaner().UnsolicitedReport();
             m_nextUnsolicited += *period;
         } else {
             report = std::move(m_input.front().first);
@@ -254,19 +254,16 @@ class SimHidDevice final : public platform::IHidDevice {
     }
 
   private:
-    std::uint16_t InLength() const {
-        return m_hid.isCleaner ? m_bus.m_cleaner.usbInReportLength : 9;
-    }
-    std::uint16_t OutLength() const {
-        return m_hid.isCleaner ? m_bus.m_cleaner.usbOutReportLength : 9;
-    }
+    std::uint16_t InLength() const { return m_hid.isCleaner ? Cleaner().usbInReportLength : 9; }
+    std::uint16_t OutLength() const { return m_hid.isCleaner ? Cleaner().usbOutReportLength : 9; }
     std::optional<std::uint32_t> Talkative() const {
         const auto period = m_bus.unsolicitedPeriodMs;
         if (!m_hid.isCleaner || !period || *period == 0) return std::nullopt;
         return period;
     }
+    sim::Cleaner& Cleaner() const { return m_bus.CleanerOf(m_hid); }
     bool Dead() const {
-        const sim::Cleaner& c = m_bus.m_cleaner;
+        const sim::Cleaner& c = Cleaner();
         return m_hid.isCleaner && (!c.IsPresent() || c.Attachment() != m_attachment);
     }
 
@@ -317,8 +314,12 @@ bool SimHidBus::OpenInterfaceSet(const platform::HidGuid& guid) {
     return true;
 }
 
+sim::Cleaner& SimHidBus::CleanerOf(const SimHidInterface& hid) const {
+    return hid.cleaner != nullptr ? *hid.cleaner : m_cleaner;
+}
+
 bool SimHidBus::Visible(const SimHidInterface& hid) const {
-    return !hid.isCleaner || m_cleaner.IsPresent();
+    return !hid.isCleaner || CleanerOf(hid).IsPresent();
 }
 
 platform::HidEnumResult SimHidBus::EnumInterface(unsigned index, std::wstring& devicePath) {

@@ -73,6 +73,9 @@ struct SimHidInterface {
     bool detailFails = false;          // its detail record cannot be read
     bool enumFails = false;            // enumerating it fails with an error other than "no more"
     bool heldElsewhere = false;        // another program has it open for exchanges
+    // The cleaner behind a cleaner interface when it is not the bus's own (several cleaners on
+    // one bus); not owned.
+    sim::Cleaner* cleaner = nullptr;
 };
 
 class SimHidBus final : public platform::IHidBus {
@@ -122,6 +125,7 @@ class SimHidBus final : public platform::IHidBus {
   private:
     friend class SimHidDevice;
     const SimHidInterface* Find(const std::wstring& path) const;
+    sim::Cleaner& CleanerOf(const SimHidInterface& hid) const;
     bool Visible(const SimHidInterface& hid) const;
 
     VirtualClock& m_clock;

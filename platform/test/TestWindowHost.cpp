@@ -127,21 +127,36 @@ std::wstring TestWindowHost::GetComboSelection(int id) const {
 bool TestWindowHost::SelectComboItem(int id, const std::wstring& prefix) {
     if (!HasControl(id)) return false;
     ControlState& state = Control(id);
-    for (std::size_t i = 0; i < state.items.size(); ++i) {
-        const std::wstring& item = state.items[i];
-        if (item.size() < prefix.size()) continue;
-        bool match = true;
-        for (std::size_t c = 0; c < prefix.size() && match; ++c) {
-            match = std::towupper(static_cast<wint_t>(item[c])) ==
-                    std::towupper(static_cast<wint_t>(prefix[c]));
-        }
-        if (match) {
-            state.selectedItem = static_cast<int>(i);
-            state.text = item;
-            return true;
+    for (bool whole : {true, false}) {
+        for (std::size_t i = 0; i < state.items.size(); ++i) {
+            const std::wstring& item = state.items[i];
+            if (item.size() < prefix.size() || (whole && item.size() != prefix.size())) continue;
+            bool match = true;
+            for (std::size_t c = 0; c < prefix.size() && match; ++c) {
+                match = std::towupper(static_cast<wint_t>(item[c])) ==
+                        std::towupper(static_cast<wint_t>(prefix[c]));
+            }
+            if (match) {
+                state.selectedItem = static_cast<int>(i);
+                state.text = item;
+                return true;
+            }
         }
     }
     return false;
+}
+
+void TestWindowHost::SetComboItems(int id, const std::vector<platform::ComboItem>& items) {
+    if (!HasControl(id)) return;
+    ControlState& state = Control(id);
+    state.items.clear();
+    state.itemsEnabled.clear();
+    for (const platform::ComboItem& item : items) {
+        state.items.push_back(item.text);
+        state.itemsEnabled.push_back(item.enabled);
+    }
+    state.selectedItem = -1;
+    state.text.clear();
 }
 
 void TestWindowHost::SetFocus(int id) {

@@ -23,6 +23,7 @@ struct ControlState {
     int check = 0;
     bool autoCheck = false;           // a click toggles the check state
     std::vector<std::wstring> items;  // combo box
+    std::vector<bool> itemsEnabled;   // combo box; empty: all enabled
     int selectedItem = -1;
     int selStart = 0;
     int selEnd = 0;
@@ -112,6 +113,7 @@ class TestWindowHost final : public platform::IWindowHost {
     void SetCheck(int id, int state) override;
     std::wstring GetComboSelection(int id) const override;
     bool SelectComboItem(int id, const std::wstring& prefix) override;
+    void SetComboItems(int id, const std::vector<platform::ComboItem>& items) override;
     void SetFocus(int id) override;
     void SetSelection(int id, int start, int end) override;
     void AppendAtEnd(int id, const std::wstring& text) override;

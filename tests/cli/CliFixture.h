@@ -15,6 +15,7 @@
 #include "Context.h"
 #include "Main.h"
 #include "MemoryFileSystem.h"
+#include "ScriptedDeviceMonitor.h"
 #include "SimDevices.h"
 #include "VirtualClock.h"
 #include "sim/Cleaner.h"
@@ -92,7 +93,8 @@ class CliTest : public ::testing::Test {
     testhost::SimHidBus hidBus{clock, cleaner};
     testhost::MemoryFileSystem files;
     platform::Windows1252Codec codec;
-    cli::Backends backends{clock, serialPorts, hidBus, files, codec};
+    testhost::ScriptedDeviceMonitor deviceMonitor{clock};
+    cli::Backends backends{clock, serialPorts, hidBus, files, codec, &deviceMonitor};
     ScriptedConsole console{files};
 
     int Run(const std::vector<std::string>& arguments) {

@@ -37,7 +37,7 @@ expect() {
 }
 
 expect "clock display info key live log ports reboot service settings" ""
-expect "--help --port --record --verbose --version" --
+expect "--help --port --record --verbose --version --wait" --
 expect "export import set show" settings ""
 expect "set show" --verbose settings s
 expect "upper_freq=" --port COM1 settings set esn=AB12345 up
@@ -49,6 +49,7 @@ expect "reset-defaults run" service r
 expect "--count --csv --interval --svg" live --svg "$dir/chart.svg" --count 3 -
 expect "USB USB:QV20077" --port U
 expect "/dev/hidraw3 /dev/hidraw5" --port /dev/h
-expect "--json" ports -
+expect "--json --watch" ports -
+expect "info" --wait 5 i
 expect "COM1 COM10 COM11 COM12 COM13 COM14 COM15" info --port COM1
 exit $((failures > 0))

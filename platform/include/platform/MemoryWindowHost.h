@@ -22,6 +22,7 @@ struct MemoryControl {
     int check = 0;
     bool combo = false;
     std::vector<std::wstring> items;  // a combo box's choices
+    std::vector<bool> itemsEnabled;   // empty: all enabled
     int selectedItem = -1;
 };
 
@@ -42,6 +43,7 @@ class MemoryWindowHost : public IWindowHost {
     void SetCheck(int id, int state) override;
     std::wstring GetComboSelection(int id) const override;
     bool SelectComboItem(int id, const std::wstring& prefix) override;
+    void SetComboItems(int id, const std::vector<ComboItem>& items) override;
     void SetSelection(int, int, int) override {}
     void AppendAtEnd(int id, const std::wstring& text) override;
     void UpdateNow(int) override {}

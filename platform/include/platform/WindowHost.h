@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/LiveChart.h"
 
@@ -53,6 +54,12 @@ struct CharFormat {
     int lineCharacters = 0;
 };
 
+// One item of a combo box's list; an item that is not enabled cannot be chosen.
+struct ComboItem {
+    std::wstring text;
+    bool enabled = true;
+};
+
 enum class SaveDialogOutcome { kOk, kCancelled, kInvalidFileName, kFailed };
 
 struct SaveDialogRequest {
@@ -73,10 +80,14 @@ class IWindowHost {
     virtual void Show(int id, bool visible) = 0;
     virtual int GetCheck(int id) const = 0;
     virtual void SetCheck(int id, int state) = 0;
-    // Combo box: the selected item's text ("" when none) and selecting the first item that
-    // begins with a prefix, letter case ignored (false when none matches).
+    // Combo box: the selected item's text ("" when none) and selecting the item equal to a
+    // text, else the first item that begins with it, letter case ignored (false when none
+    // matches).
     virtual std::wstring GetComboSelection(int id) const = 0;
     virtual bool SelectComboItem(int id, const std::wstring& prefix) = 0;
+    // Replaces a combo box's items, leaving none selected. Its drop-down list is as wide as the
+    // widest item; the closed box keeps its width, and its tooltip shows the whole selection.
+    virtual void SetComboItems(int id, const std::vector<ComboItem>& items) = 0;
     virtual void SetFocus(int id) = 0;
     // Selection in an edit box, in characters; end -1 means the end of the text.
     virtual void SetSelection(int id, int start, int end) = 0;
