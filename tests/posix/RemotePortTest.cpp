@@ -193,12 +193,14 @@ TEST(RemotePort, AFloodOfDataIsCappedAndCounted) {
     FakeDeviceServer server(Mode::kFloodData);
     std::unique_ptr<posix::Rfc2217Port> port = Connected(server);
     ASSERT_NE(port, nullptr);
-    ASSERT_TRUE(port->SetTimeouts({kMaxDword, 0, 0, 10, 10}));  // reads take what is there
+    // Reads take what is there; a write waits for the server's answer behind all it floods.
+    ASSERT_TRUE(port->SetTimeouts({kMaxDword, 0, 0, 10, 2000}));
     const long before = ResidentKb();
+    const std::uint8_t frame[] = {0x02, 0x1f, 0xe0};
     std::uint8_t buffer[65];
     const auto start = Clock::now();
     while (MsSince(start) < 2000) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        port->Write(frame, sizeof frame, 0);
         EXPECT_EQ(port->Read(buffer, 1, 0), 1u);  // takes a little of all that comes
     }
     EXPECT_GT(port->DroppedInput(), 0u);
