@@ -10,6 +10,7 @@
 #include "Plugging.h"
 #include "Record.h"
 #include "Utf8.h"
+#include "platform/Rfc2217Address.h"
 #include "resources/ResourceIds.h"
 #include "window/QuiveltaUSBDlg.h"
 
@@ -36,16 +37,6 @@ std::wstring LinkChoice(const std::string& name) {
         }
     }
     return {};
-}
-
-// A serial device server's port, "rfc2217://host:port": the serial link to that address.
-std::wstring RemotePort(const std::string& name) {
-    constexpr std::string_view kScheme = "rfc2217://";
-    if (name.size() <= kScheme.size()) return {};
-    for (std::size_t i = 0; i < kScheme.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(name[i])) != kScheme[i]) return {};
-    }
-    return FromUtf8(name);
 }
 
 // "USB:<ESN>" or a device path: the USB link to that cleaner, named in `choice`; empty for any
@@ -191,7 +182,16 @@ int Run(const std::vector<std::string>& arguments, Backends& backends, IConsole&
     if (port.empty()) port = console.Environment("QUIVELTA_PORT").value_or("USB");
     std::wstring usbChoice;
     std::wstring link = LinkChoice(port);
-    if (link.empty()) link = RemotePort(port);
+    // A serial device server's port: the serial link to that address, refused before anything
+    // connects when it is no address.
+    if (link.empty() && platform::IsRfc2217Name(port)) {
+        std::string problem;
+        if (!platform::ParseRfc2217Address(port, &problem)) {
+            PrintFailure(console, "--port " + port + ": " + problem);
+            return status::kUsage;
+        }
+        link = FromUtf8(port);
+    }
     if (link.empty()) link = UsbCleanerChoice(port, usbChoice);
     if (link.empty()) {
         PrintFailure(console, "--port " + port +

@@ -96,18 +96,32 @@ void Session::Open(const std::wstring& port, const std::wstring& usbChoice) {
         m_dlg->OnBnClickedMonitor();
     }
 
-    for (int attempt = 0; attempt < kConnectAttempts && !m_dlg->IsLinkOpen(); ++attempt) {
+    // A device server's port connects in the background: the ticks go on until it is
+    // connected or has failed.
+    const std::wstring deviceName = L"\\\\.\\" + port;
+    const bool serial = port != L"USB";
+    for (int attempt = 0;
+         !m_dlg->IsLinkOpen() &&
+         (attempt < kConnectAttempts || (serial && m_platform.serialPorts.Connecting(deviceName)));
+         ++attempt) {
         CheckInterrupt();
         m_host.FireNext();
     }
     if (!m_dlg->IsLinkOpen()) {
         // Another program's cleaner is refused by name: what it would read here could be
         // replies to the other program's requests.
+        const std::wstring why = serial ? m_platform.serialPorts.OpenFailure(deviceName) : L"";
         std::wstring taken;
-        if (port == L"USB" && !m_dlg->UsbInUsePaths().empty()) taken = m_dlg->UsbInUsePaths()[0];
-        if (port != L"USB" && m_platform.serialPorts.InUse(L"\\\\.\\" + port)) taken = port;
-        if (!taken.empty())
-            throw Failure{status::kLink, ToUtf8(taken) + " is in use by another program"};
+        if (!serial && !m_dlg->UsbInUsePaths().empty()) taken = m_dlg->UsbInUsePaths()[0];
+        if (serial && m_platform.serialPorts.InUse(deviceName)) taken = port;
+        if (!taken.empty()) {
+            throw Failure{status::kLink, why.empty()
+                                             ? ToUtf8(taken) + " is in use by another program"
+                                             : OneLine(why)};
+        }
+        // Why a device server could not be reached says more than the display's status.
+        if (!why.empty())
+            throw Failure{status::kLink, "connect " + ToUtf8(port) + ": " + OneLine(why)};
         const std::wstring named =
             usbChoice.empty() || IsUsbDevicePath(usbChoice) ? usbChoice : L"USB:" + usbChoice;
         std::string message =

@@ -4,7 +4,7 @@ option(QUIVELTA_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 
 # The fuzz targets; each has its function in fuzz/Targets.h and its seeds in fuzz/corpus/<name>.
 set(QUIVELTA_FUZZ_TARGETS reply_frames display_text report_descriptor form_numbers log_chunks
-                          settings_file)
+                          settings_file rfc2217_stream)
 
 if(QUIVELTA_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")

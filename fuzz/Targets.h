@@ -24,6 +24,8 @@ void FormNumbers(const std::uint8_t* data, std::size_t size);
 void LogChunks(const std::uint8_t* data, std::size_t size);
 // The command line's settings-file reader, its number parse and its ESN encoding.
 void SettingsFile(const std::uint8_t* data, std::size_t size);
+// What a device server sends (Telnet, COM-PORT-OPTION) and the IAC doubling of data.
+void Rfc2217Stream(const std::uint8_t* data, std::size_t size);
 
 struct Target {
     const char* name;
@@ -37,6 +39,7 @@ inline constexpr Target kTargets[] = {
     {"form_numbers", FormNumbers},
     {"log_chunks", LogChunks},
     {"settings_file", SettingsFile},
+    {"rfc2217_stream", Rfc2217Stream},
 };
 
 // The target of that name; null when there is none.

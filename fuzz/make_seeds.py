@@ -172,6 +172,21 @@ def log_chunks():
           + block(b"\x05abc") + block(b"\x40" + bytes(10)) + block(b""))
 
 
+def rfc2217_stream():
+    iac, sb, se, will, do, dont = 255, 250, 240, 251, 253, 254
+    answer = bytes([iac, sb, 44, 101, 0, 1, 0xC2, 0, iac, se])
+    # A server agreeing and answering, with a reply whose count byte is 0xFF doubled.
+    write("rfc2217_stream", "agree-answer-data",
+          bytes([3]) + bytes([iac, do, 44, iac, do, 0, iac, will, 0]) + answer
+          + bytes([2, 0x11, iac, iac]))
+    # Options it offers and asks for, NOPs, a refused option and an overlong subnegotiation.
+    write("rfc2217_stream", "offers-nops-refusal",
+          bytes([0]) + bytes([iac, will, 1, iac, do, 24, iac, 241, iac, 241, iac, dont, 44])
+          + bytes([iac, sb, 44, 101]) + bytes(40) + bytes([iac, se, 0x41]))
+    # ser2net's words to a second client.
+    write("rfc2217_stream", "busy", bytes([15]) + b"Port already in use\r\n")
+
+
 if __name__ == "__main__":
     reply_frames()
     display_text()
@@ -179,3 +194,4 @@ if __name__ == "__main__":
     form_numbers()
     settings_file()
     log_chunks()
+    rfc2217_stream()

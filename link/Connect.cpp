@@ -102,7 +102,15 @@ void CQuiveltaUSBDlg::ConnectSerial() {
     platform::ISerialPort* const port = opened.get();
     m_hDevice = std::move(opened);
     if (!port) {
-        SetDisplayText(L"Port unavailable");
+        // A device server's port connects in the background, over several ticks, so that a
+        // silent server never holds the window; the display keeps "Trying to connect" meanwhile.
+        if (m_platform.serialPorts.Connecting(deviceName)) {
+            m_strLog += L"Connecting to the device server\r\n";
+        } else {
+            const std::wstring why = m_platform.serialPorts.OpenFailure(deviceName);
+            if (!why.empty()) m_strLog += why + L"\r\n";
+            SetDisplayText(L"Port unavailable");
+        }
         SetLogBoxText(m_strLog);
         return;
     }

@@ -18,6 +18,9 @@
 #                    the chart's lines of rows 5 and 9 (default 12)
 #   BENCH_PHASE_SECONDS  the length of one such phase (default 10)
 #   BENCH_DISPLAY    xvfb (default where Xvfb is installed) or offscreen (Qt's offscreen platform)
+#   BENCH_REMOTE_RECORDS  cycle-log records for row 11's log save (default 10)
+#   BENCH_DISTANCES  round trips in ms at which row 11 reaches the device server (default
+#                    "0 50 150 300 500")
 #   BENCH_ROWS       the rows to run, e.g. "2 7" (default: all)
 #   BENCH_HARDENING  off: builds and measures the programs without the hardening flags, in
 #                    build/bench-nohard, to see what the flags cost (default: on, as shipped)
@@ -36,7 +39,9 @@ runs=${BENCH_RUNS:-3}
 phases=${BENCH_PHASES:-12}
 phase_seconds=${BENCH_PHASE_SECONDS:-10}
 display=${BENCH_DISPLAY:-xvfb}
-rows_wanted=${BENCH_ROWS:-1 2 3 4 5 6 7 8 9 10}
+remote_records=${BENCH_REMOTE_RECORDS:-10}
+distances=${BENCH_DISTANCES:-0 50 150 300 500}
+rows_wanted=${BENCH_ROWS:-1 2 3 4 5 6 7 8 9 10 11}
 # Whether any of the given rows is to run.
 want() {
     local row
@@ -47,7 +52,7 @@ want() {
 }
 
 scripts/deps.sh g++ cmake ninja-build pkg-config qt6-base-dev libudev-dev libbenchmark-dev fonts-dejavu-core \
-    xvfb xauth
+    xvfb xauth ser2net python3
 
 build=$root/build/bench
 configure=(--preset bench)
@@ -59,7 +64,7 @@ echo "== release build in $build"
 cmake "${configure[@]}" >/dev/null
 cmake --build "$build" -j 2 --target quivelta-bench-tick quivelta-bench-chart quivelta-bench-link \
     quivelta-bench-probe quivelta-bench-startup quivelta-bench-minimal quivelta-bench-window quivelta-bench-client \
-    quivelta-sim QuiveltaUSB >/dev/null
+    quivelta-sim QuiveltaUSB quivelta >/dev/null
 
 sim=$build/sim/program/quivelta-sim
 probe=$build/bench/quivelta-bench-probe
@@ -471,6 +476,63 @@ if want 6; then
         "$(awk "BEGIN{print $(field "$out" median_us)/1000}")" \
         "$(awk "BEGIN{print $(field "$peer" median_us)/1000}")" ms "minimal Qt window" 1.2 \
         "USB, cleaner attached"
+fi
+
+# Row 11: "info" and "log save" through a device server (ser2net in front of the simulator's
+# pseudo-terminal) reached through a proxy of ours that delays each direction by half the round
+# trip, against the same commands on the pseudo-terminal itself. Each result is compared with
+# the local one: a wrong value with exit 0 is shown as such.
+if want 11; then
+    quivelta=$build/cli/quivelta
+    echo "== remote port: info and log save ($remote_records records) at $distances ms round trip"
+    start_sim "$sim" --no-usb --records "$remote_records"
+    tty=$(readlink -f "$QUIVELTA_COM1")
+    # Milliseconds a command takes; its output in $work/<name>.out, its status in $work/<name>.rc.
+    timed() {
+        local name=$1 start end
+        shift
+        start=$(date +%s%N)
+        set +e
+        "$@" >"$work/$name.out" 2>"$work/$name.err"
+        echo $? >"$work/$name.rc"
+        set -e
+        end=$(date +%s%N)
+        echo $(((end - start) / 1000000))
+    }
+    local_info=$(timed local-info "$quivelta" --port COM1 info)
+    local_log=$(timed local-log "$quivelta" --port COM1 log save "$work/local-log.txt")
+    server_port=$((20000 + RANDOM % 20000))
+    ser2net -n -u -Y "connection: &bench" -Y "  accepter: telnet(rfc2217),tcp,127.0.0.1,$server_port" \
+        -Y "  connector: serialdev,$tty,115200n81,local" >"$work/ser2net.out" 2>&1 &
+    ser2net_pid=$!
+    sleep 1
+    for rtt in $distances; do
+        proxy_port=$((server_port + 1))
+        python3 "$root/bench/delay_proxy.py" "$proxy_port" "$server_port" "$((rtt / 2))" \
+            >"$work/proxy.out" 2>&1 &
+        proxy_pid=$!
+        for _ in $(seq 50); do grep -q ready "$work/proxy.out" && break; sleep 0.1; done
+        export QUIVELTA_COM1=rfc2217://127.0.0.1:$proxy_port
+        rm -f "$work/remote-log.txt"
+        remote_info=$(timed remote-info "$quivelta" --port COM1 info)
+        remote_log=$(timed remote-log "$quivelta" --port COM1 log save "$work/remote-log.txt")
+        kill "$proxy_pid" 2>/dev/null; wait "$proxy_pid" 2>/dev/null || true
+        info_right=wrong
+        [ "$(cat "$work/remote-info.rc")" = 0 ] && cmp -s "$work/remote-info.out" "$work/local-info.out" \
+            && info_right=right
+        [ "$(cat "$work/remote-info.rc")" = 1 ] && info_right="exit 1"
+        log_right=wrong
+        [ "$(cat "$work/remote-log.rc")" = 0 ] && cmp -s "$work/remote-log.txt" "$work/local-log.txt" \
+            && log_right=right
+        [ "$(cat "$work/remote-log.rc")" = 1 ] && log_right="exit 1"
+        echo "round trip $rtt ms: info $remote_info ms ($info_right), log save $remote_log ms ($log_right)"
+        row 11 "info, remote at $rtt ms round trip" "$remote_info" "$local_info" ms \
+            "the same on the local pty" 1000 "$info_right"
+        row 11 "log save ($remote_records records), remote at $rtt ms" "$remote_log" "$local_log" ms \
+            "the same on the local pty" 1000 "$log_right"
+    done
+    kill "$ser2net_pid" 2>/dev/null; wait "$ser2net_pid" 2>/dev/null || true
+    stop_sim
 fi
 
 echo

@@ -125,6 +125,16 @@ TEST_F(Connect, EachFailingStepOfTheSerialAttempt) {
          L"Attempting to create handle to com port\r\n", L"Port unavailable"},
         {"port held by another program", [](auto& p) { p.busyPorts.insert(L"COM1"); },
          L"Attempting to create handle to com port\r\n", L"Port unavailable"},
+        {"port held by a program the platform names",
+         [](auto& p) {
+             p.busyPorts.insert(L"COM1");
+             p.holder = L"ser2net (process 7)";
+         },
+         L"Attempting to create handle to com port\r\nCOM1 is in use by ser2net (process 7)\r\n",
+         L"Port unavailable"},
+        {"a device server's port still connecting", [](auto& p) { p.connectingOpens = 1; },
+         L"Attempting to create handle to com port\r\nConnecting to the device server\r\n",
+         L"Trying to\r\nconnect RS232"},
         {"read settings", [](auto& p) { p.failGetLineSettings = true; },
          opened + L"Get com state failed\r\n", L"Port not configured"},
         {"write settings", [](auto& p) { p.failSetLineSettings = true; },
@@ -145,6 +155,7 @@ TEST_F(Connect, EachFailingStepOfTheSerialAttempt) {
         testhost::SimSerialPorts fresh{clock, cleaner};
         serialPorts.ports = fresh.ports;
         serialPorts.busyPorts.clear();
+        serialPorts.holder.clear();
         serialPorts.failGetLineSettings = serialPorts.failSetLineSettings = false;
         serialPorts.failGetTimeouts = serialPorts.failSetTimeouts = false;
         c.fail(serialPorts);
@@ -157,6 +168,20 @@ TEST_F(Connect, EachFailingStepOfTheSerialAttempt) {
         EXPECT_FALSE(dlg->Query(Word(sim::Code::kGetHsLimit), 2, nullptr)) << c.name;
         EXPECT_EQ(dlg->m_nTimeouts, 0) << c.name;
     }
+}
+
+// A device server's port connects in the background: the attempts that find it connecting leave
+// the display at "Trying to connect", and a later one opens it.
+TEST_F(Connect, ADeviceServersPortOpensOnALaterTick) {
+    serialPorts.connectingOpens = 2;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Attempt(L"COM1");
+        ExpectClosed();
+        EXPECT_EQ(Text(ids::kDisplay), L"Trying to\r\nconnect RS232");
+    }
+    Attempt(L"COM1");
+    EXPECT_TRUE(dlg->IsLinkOpen());
+    EXPECT_EQ(dlg->m_strLog, kSerialLog);
 }
 
 TEST_F(Connect, UsbIsChosenOnlyByTheExactText) {

@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,16 +14,11 @@
 #include <utility>
 
 #include "Deadline.h"
-#include "PosixSerialPorts.h"
-#include "Rfc2217Port.h"
-#include "SerialPortPath.h"
-#include "platform/Utf8.h"
+#include "SerialDeadline.h"
 
 namespace posix {
 
 namespace {
-
-constexpr std::uint32_t kMaxDword = 0xFFFFFFFFu;
 
 struct BaudEntry {
     std::uint32_t baud;
@@ -58,57 +55,39 @@ bool SetModemLine(int fd, int line, bool on) {
     return ::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line) == 0;
 }
 
-}  // namespace
-
-namespace {
-
-// Where a port name leads: a device path, or a serial device server's rfc2217:// address (in
-// QUIVELTA_COMn, or given as the name itself).
-std::optional<std::string> PortTarget(const std::wstring& deviceName) {
-    if (std::optional<std::string> path = SerialDevicePath(deviceName)) return path;
-    constexpr std::wstring_view kDevicePrefix = L"\\\\.\\";
-    std::wstring_view name = deviceName;
-    if (name.starts_with(kDevicePrefix)) name.remove_prefix(kDevicePrefix.size());
-    const std::string address = platform::ToUtf8(name);
-    std::string host;
-    std::string port;
-    if (ParseRfc2217Address(address, host, port)) return address;
-    return std::nullopt;
-}
+// Device majors of the pseudo-terminals' terminal sides (Linux UNIX98_PTY_SLAVE_MAJOR and on).
+constexpr unsigned kPtySlaveMajorFirst = 136;
+constexpr unsigned kPtySlaveMajorLast = 143;
 
 }  // namespace
 
-std::unique_ptr<platform::ISerialPort> PosixSerialPorts::Open(const std::wstring& deviceName) {
-    const std::optional<std::string> path = PortTarget(deviceName);
-    if (!path) return nullptr;
-    if (std::string host, port; ParseRfc2217Address(*path, host, port))
-        return Rfc2217Port::Connect(host, port);
-    return PosixSerialPort::Open(*path);
-}
-
-bool PosixSerialPorts::IsRemote(const std::wstring& deviceName) {
-    const std::optional<std::string> path = PortTarget(deviceName);
-    std::string host;
-    std::string port;
-    return path && ParseRfc2217Address(*path, host, port);
-}
-
-bool PosixSerialPorts::InUse(const std::wstring& deviceName) {
-    const std::optional<std::string> path = SerialDevicePath(deviceName);
-    if (!path || IsRemote(deviceName)) return false;
-    UniqueFd fd(::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.Valid()) return errno == EBUSY;
-    return ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-}
-
-std::unique_ptr<PosixSerialPort> PosixSerialPort::Open(const std::string& path) {
+std::unique_ptr<PosixSerialPort> PosixSerialPort::Open(const std::string& path,
+                                                       std::string& holder) {
+    // The lock file before the device: opening a terminal raises its modem lines.
+    UucpLock::Outcome outcome = UucpLock::Outcome::kNoLockDir;
+    UucpLock lock = UucpLock::Take(path, outcome, holder);
+    if (outcome == UucpLock::Outcome::kHeld) return nullptr;
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.Valid()) return nullptr;
-    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return nullptr;
-    // Keeps out every later opener but root; a device that is no terminal fails later, when
-    // its settings are read.
-    if (::isatty(fd.Get())) ::ioctl(fd.Get(), TIOCEXCL);
-    return std::unique_ptr<PosixSerialPort>(new PosixSerialPort(std::move(fd)));
+    if (!fd.Valid()) {
+        if (errno == EBUSY) holder = "another program";
+        return nullptr;
+    }
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+        holder = "another program";
+        return nullptr;
+    }
+    // Keeps out every later opener but root. Not on a pseudo-terminal: there the flag outlives
+    // its holder while the other side stays open, so a holder killed before it could clear it
+    // would lock out every later user but root. A real terminal drops it with its last close.
+    struct stat status {};
+    const bool pseudo = ::fstat(fd.Get(), &status) == 0 && S_ISCHR(status.st_mode) &&
+                        major(status.st_rdev) >= kPtySlaveMajorFirst &&
+                        major(status.st_rdev) <= kPtySlaveMajorLast;
+    if (::isatty(fd.Get()) && !pseudo) ::ioctl(fd.Get(), TIOCEXCL);
+    std::unique_ptr<PosixSerialPort> port(new PosixSerialPort(std::move(fd)));
+    port->m_lock = std::move(lock);
+    port->m_exclusive = ::isatty(port->m_fd.Get()) && !pseudo;
+    return port;
 }
 
 PosixSerialPort::PosixSerialPort(UniqueFd fd) : m_fd(std::move(fd)) {
@@ -121,9 +100,7 @@ PosixSerialPort::PosixSerialPort(UniqueFd fd) : m_fd(std::move(fd)) {
 }
 
 PosixSerialPort::~PosixSerialPort() {
-    // The exclusive flag outlives this descriptor on a pseudo-terminal whose other side stays
-    // open; without clearing it the port could not be opened again.
-    if (m_fd.Valid() && ::isatty(m_fd.Get())) ::ioctl(m_fd.Get(), TIOCNXCL);
+    if (m_fd.Valid() && m_exclusive) ::ioctl(m_fd.Get(), TIOCNXCL);
 }
 
 std::size_t PosixSerialPort::Fail(std::size_t done) {
@@ -137,9 +114,7 @@ bool PosixSerialPort::PurgeInput() {
 
 std::size_t PosixSerialPort::Write(const std::uint8_t* data, std::size_t length, std::uint32_t) {
     if (m_gone) return 0;
-    const std::uint64_t total = std::uint64_t{m_timeouts.WriteTotalTimeoutMultiplier} * length +
-                                m_timeouts.WriteTotalTimeoutConstant;
-    const Deadline deadline = total == 0 ? Deadline::Never() : Deadline::In(total);
+    const Deadline deadline = SerialWriteDeadline(m_timeouts, length);
     std::size_t done = 0;
     while (done < length) {
         const WaitResult wait = WaitFor(m_fd.Get(), POLLOUT, deadline);
@@ -165,26 +140,14 @@ std::size_t PosixSerialPort::ReadFrame(std::uint8_t* buffer, std::size_t length,
 
 std::size_t PosixSerialPort::Receive(std::uint8_t* buffer, std::size_t length, bool frame) {
     if (m_gone) return 0;
-    const platform::SerialTimeouts& t = m_timeouts;
-    // The Win32 "return at once with what is there" setting.
-    const bool immediate = t.ReadIntervalTimeout == kMaxDword &&
-                           t.ReadTotalTimeoutMultiplier == 0 && t.ReadTotalTimeoutConstant == 0;
-    const std::uint64_t total =
-        std::uint64_t{t.ReadTotalTimeoutMultiplier} * length + t.ReadTotalTimeoutConstant;
-    const Deadline deadline = immediate    ? Deadline::In(0)
-                              : total == 0 ? Deadline::Never()
-                                           : Deadline::In(total);
-    const bool interval = !immediate && t.ReadIntervalTimeout != 0;
+    const SerialReadDeadline deadline(m_timeouts, length);
     std::size_t done = 0;
     // A frame read takes no byte past its frame, so what follows stays for the next discard.
     const auto target = [&] {
         return frame ? platform::SerialFrameTarget(buffer, done, length) : length;
     };
     while (done < target()) {
-        const Deadline wait = done > 0 && interval
-                                  ? Deadline::Earlier(deadline, Deadline::In(t.ReadIntervalTimeout))
-                                  : deadline;
-        const WaitResult result = WaitFor(m_fd.Get(), POLLIN, wait);
+        const WaitResult result = WaitFor(m_fd.Get(), POLLIN, deadline.Next(done));
         if (result == WaitResult::kTimedOut) break;
         if (result != WaitResult::kReady) return Fail(done);
         const ssize_t got = ::read(m_fd.Get(), buffer + done, target() - done);

@@ -4,14 +4,16 @@
 #include <string>
 
 #include "UniqueFd.h"
+#include "UucpLock.h"
 #include "platform/Devices.h"
 
 namespace posix {
 
 class PosixSerialPort final : public platform::ISerialPort {
   public:
-    // Opens `path` for reading and writing, exclusively; null when that fails.
-    static std::unique_ptr<PosixSerialPort> Open(const std::string& path);
+    // Opens `path` for reading and writing, exclusively; null when that fails, with the program
+    // that holds the port in `holder` when another one does.
+    static std::unique_ptr<PosixSerialPort> Open(const std::string& path, std::string& holder);
     ~PosixSerialPort() override;
 
     bool PurgeInput() override;
@@ -36,6 +38,8 @@ class PosixSerialPort final : public platform::ISerialPort {
     std::size_t Fail(std::size_t done);
 
     UniqueFd m_fd;
+    UucpLock m_lock;
+    bool m_exclusive = false;  // TIOCEXCL set, cleared again at the close
     bool m_gone = false;
     platform::SerialTimeouts m_timeouts;
     // The settings without a terminal counterpart are kept as they were set, and DTR and RTS

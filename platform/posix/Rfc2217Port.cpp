@@ -7,121 +7,126 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
+#include <cstring>
+
+#include "RemoteClose.h"
+#include "SerialDeadline.h"
 
 namespace posix {
 
 namespace {
 
-// Telnet (RFC 854) and its COM port control option (RFC 2217).
-constexpr std::uint8_t kSe = 240;
-constexpr std::uint8_t kSb = 250;
-constexpr std::uint8_t kWill = 251;
-constexpr std::uint8_t kWont = 252;
-constexpr std::uint8_t kDo = 253;
-constexpr std::uint8_t kDont = 254;
-constexpr std::uint8_t kIac = 255;
-constexpr std::uint8_t kBinary = 0;
-constexpr std::uint8_t kSuppressGoAhead = 3;
-constexpr std::uint8_t kComPort = 44;
-constexpr std::uint8_t kSetBaudRate = 1;
-constexpr std::uint8_t kSetDataSize = 2;
-constexpr std::uint8_t kSetParity = 3;
-constexpr std::uint8_t kSetStopSize = 4;
-constexpr std::uint8_t kSetControl = 5;
-constexpr std::uint8_t kPurgeData = 12;
-// How long closing waits for the server to close its side.
-constexpr std::uint64_t kCloseMs = 2000;
-constexpr std::uint8_t kServerAnswer = 100;  // added to the command's number
-constexpr std::uint8_t kPurgeReceiveBuffer = 1;
+using Codec = platform::Rfc2217Codec;
 
-// How long the server may take to be reached, to agree on the option and to answer settings.
-constexpr std::uint64_t kConnectMs = 3000;
-constexpr std::uint64_t kAnswerMs = 2000;
+// How long the server may take to answer the settings, beyond the round trip.
+constexpr std::uint32_t kAnswerMs = 400;
+// The most reads a purge makes of what has come: a server that floods never lets a drain end.
+constexpr int kMaxPurgeReads = 16;
+// What ser2net sends a second client of a port before it closes the connection.
+constexpr std::string_view kPortInUse = "Port already in use";
 
-UniqueFd ConnectTcp(const std::string& host, const std::string& port) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) return UniqueFd();
-    UniqueFd fd;
-    const Deadline deadline = Deadline::In(kConnectMs);
-    for (addrinfo* a = found; a != nullptr && !fd.Valid(); a = a->ai_next) {
+std::string Server(const platform::Rfc2217Address& address) {
+    return address.host + ":" + std::to_string(address.port);
+}
+
+// Resolves `host` within the deadline (getaddrinfo alone may wait for the name service far
+// longer). 0 with the addresses in `found`, else a getaddrinfo error; `timedOut` when the
+// deadline ended it.
+int Resolve(const platform::Rfc2217Address& address, const Deadline& deadline, addrinfo*& found,
+            bool& timedOut) {
+    struct Request {
+        std::string host;
+        std::string service;
+        addrinfo hints{};
+        gaicb block{};
+    };
+    auto* request = new Request{address.host, std::to_string(address.port)};
+    request->hints.ai_family = AF_UNSPEC;
+    request->hints.ai_socktype = SOCK_STREAM;
+    request->block.ar_name = request->host.c_str();
+    request->block.ar_service = request->service.c_str();
+    request->block.ar_request = &request->hints;
+    gaicb* list[] = {&request->block};
+    if (const int started = ::getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr); started != 0) {
+        delete request;
+        return started;
+    }
+    for (;;) {
+        const int left = deadline.PollTimeout();
+        const timespec wait{left / 1000, (left % 1000) * 1000000L};
+        ::gai_suspend(list, 1, &wait);
+        const int status = ::gai_error(&request->block);
+        if (status != EAI_INPROGRESS) {
+            found = request->block.ar_result;
+            delete request;
+            return status;
+        }
+        if (deadline.Passed()) {
+            timedOut = true;
+            const int cancelled = ::gai_cancel(&request->block);
+            if (cancelled == EAI_ALLDONE) {
+                if (request->block.ar_result) ::freeaddrinfo(request->block.ar_result);
+                delete request;
+            } else if (cancelled == EAI_CANCELED) {
+                delete request;
+            }  // else the look-up still runs and writes into the request: it is left to it
+            return EAI_AGAIN;
+        }
+    }
+}
+
+// A TCP connection to one of the addresses; the failure of the last one tried in `error`.
+UniqueFd ConnectTcp(addrinfo* found, const Deadline& deadline, int& error) {
+    for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
         UniqueFd candidate(
             ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol));
-        if (!candidate.Valid()) continue;
+        if (!candidate.Valid()) {
+            error = errno;
+            continue;
+        }
         if (::connect(candidate.Get(), a->ai_addr, a->ai_addrlen) != 0) {
-            if (errno != EINPROGRESS) continue;
-            if (WaitFor(candidate.Get(), POLLOUT, deadline) != WaitResult::kReady) continue;
-            int error = 0;
-            socklen_t size = sizeof error;
-            if (::getsockopt(candidate.Get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 ||
-                error != 0) {
+            if (errno != EINPROGRESS) {
+                error = errno;
+                continue;
+            }
+            if (WaitFor(candidate.Get(), POLLOUT, deadline) == WaitResult::kTimedOut) {
+                error = ETIMEDOUT;
+                continue;
+            }
+            int failed = 0;
+            socklen_t size = sizeof failed;
+            if (::getsockopt(candidate.Get(), SOL_SOCKET, SO_ERROR, &failed, &size) != 0 ||
+                failed != 0) {
+                error = failed != 0 ? failed : errno;
                 continue;
             }
         }
-        fd = std::move(candidate);
-    }
-    ::freeaddrinfo(found);
-    if (fd.Valid()) {
         const int on = 1;  // frames are small and each is waited for
-        ::setsockopt(fd.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        ::setsockopt(candidate.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        return candidate;
     }
-    return fd;
+    return UniqueFd();
 }
 
-std::vector<std::uint8_t> BigEndian32(std::uint32_t value) {
-    return {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
-            static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+// The printable start of what a server said, for a message.
+std::string SaidText(const std::vector<std::uint8_t>& bytes) {
+    std::string text;
+    for (std::uint8_t byte : bytes) {
+        if (byte == '\r' || byte == '\n') {
+            if (!text.empty()) break;
+            continue;
+        }
+        if (byte < 0x20 || byte >= 0x7F || text.size() >= 80) break;
+        text.push_back(static_cast<char>(byte));
+    }
+    return text;
 }
 
 }  // namespace
 
-bool ParseRfc2217Address(std::string_view name, std::string& host, std::string& port) {
-    constexpr std::string_view kScheme = "rfc2217://";
-    if (name.size() < kScheme.size() ||
-        !std::equal(kScheme.begin(), kScheme.end(), name.begin(), [](char a, char b) {
-            return a == std::tolower(static_cast<unsigned char>(b));
-        })) {
-        return false;
-    }
-    name.remove_prefix(kScheme.size());
-    if (!name.empty() && name.back() == '/') name.remove_suffix(1);
-    const std::size_t colon = name.rfind(':');
-    if (colon == std::string_view::npos || colon == 0 || colon + 1 == name.size()) return false;
-    std::string_view h = name.substr(0, colon);
-    if (h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
-    const std::string_view p = name.substr(colon + 1);
-    if (h.empty() || !std::all_of(p.begin(), p.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    host = std::string(h);
-    port = std::string(p);
-    return true;
-}
-
-Rfc2217Port::~Rfc2217Port() {
-    // A socket closed with data from the server still unread is reset, and a reset lets the
-    // server drop what it has not yet passed on to the port: the last frame written, a flash
-    // save among them. So the connection is closed in order: the sending side first, then what
-    // the server still sends is read until it closes its side, for a while at most.
-    if (!m_fd.Valid() || m_gone) return;
-    ::shutdown(m_fd.Get(), SHUT_WR);
-    const Deadline deadline = Deadline::In(kCloseMs);
-    std::uint8_t buffer[512];
-    for (;;) {
-        pollfd ready{m_fd.Get(), POLLIN, 0};
-        const int polled = ::poll(&ready, 1, deadline.PollTimeout());
-        if (polled < 0 && errno == EINTR) continue;
-        if (polled <= 0) return;
-        const ssize_t got = ::recv(m_fd.Get(), buffer, sizeof buffer, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return;
-    }
-}
-
-Rfc2217Port::Rfc2217Port(UniqueFd fd) : m_fd(std::move(fd)) {
+Rfc2217Port::Rfc2217Port(UniqueFd fd, std::string server)
+    : m_fd(std::move(fd)), m_server(std::move(server)) {
     m_kept.BaudRate = 9600;
     m_kept.ByteSize = 8;
     m_kept.fBinary = true;
@@ -131,22 +136,96 @@ Rfc2217Port::Rfc2217Port(UniqueFd fd) : m_fd(std::move(fd)) {
     m_kept.XoffLim = 512;
 }
 
-std::unique_ptr<Rfc2217Port> Rfc2217Port::Connect(const std::string& host,
-                                                  const std::string& port) {
-    UniqueFd fd = ConnectTcp(host, port);
-    if (!fd.Valid()) return nullptr;
-    std::unique_ptr<Rfc2217Port> remote(new Rfc2217Port(std::move(fd)));
-    const Deadline deadline = Deadline::In(kConnectMs);
-    // Binary both ways (no CR NUL stuffing), no go-ahead, and the COM port option.
-    if (!remote->SendRaw({kIac, kWill, kComPort, kIac, kWill, kBinary, kIac, kDo, kBinary, kIac,
-                          kWill, kSuppressGoAhead, kIac, kDo, kSuppressGoAhead},
-                         deadline)) {
-        return nullptr;
+Rfc2217Port::~Rfc2217Port() {
+    if (m_fd.Valid() && !m_gone) CloseRemoteInOrder(std::move(m_fd), m_server);
+}
+
+Rfc2217Port::Connection Rfc2217Port::Connect(const platform::Rfc2217Address& address,
+                                             std::uint64_t limitMs) {
+    const Deadline deadline = Deadline::In(limitMs);
+    const std::string server = Server(address);
+    // A server that takes one client at a time refuses a new one while our last one closes.
+    WaitForRemoteClose(server, deadline);
+
+    Connection result;
+    addrinfo* found = nullptr;
+    bool timedOut = false;
+    if (const int resolved = Resolve(address, deadline, found, timedOut); resolved != 0) {
+        result.failure = Failure::kNotResolved;
+        result.detail =
+            timedOut ? "no answer from the name service in time" : ::gai_strerror(resolved);
+        return result;
     }
-    while (!remote->m_comPortAgreed) {
-        if (remote->m_comPortRefused || remote->Pump(deadline) != Pumped::kData) return nullptr;
+    int error = 0;
+    UniqueFd fd = ConnectTcp(found, deadline, error);
+    ::freeaddrinfo(found);
+    if (!fd.Valid()) {
+        result.failure = error == ECONNREFUSED ? Failure::kRefused : Failure::kUnreachable;
+        result.detail = error == ETIMEDOUT ? "no answer in time" : std::strerror(error);
+        return result;
     }
-    return remote;
+
+    std::unique_ptr<Rfc2217Port> remote(new Rfc2217Port(std::move(fd), server));
+    Codec& codec = remote->m_codec;
+    remote->SendRaw(Codec::Greeting(), deadline);
+    remote->PumpUntil([&] { return codec.ComPortState() != Codec::ComPort::kAsked; }, deadline);
+    if (codec.ComPortState() == Codec::ComPort::kRefused) {
+        result.failure = Failure::kOptionRefused;
+        return result;
+    }
+    if (codec.ComPortState() == Codec::ComPort::kAgreed) {
+        // ser2net agrees to the option before it tells a second client that its port is busy:
+        // a request answered says that the port is served, and times the round trip.
+        const std::uint8_t current[4] = {};
+        const std::uint64_t asked = MonotonicMs();
+        remote->SendRaw(Codec::Request(Codec::kSetBaudRate, current), deadline);
+        if (remote->PumpUntil([&] { return codec.Answer(Codec::kSetBaudRate).has_value(); },
+                              deadline)) {
+            remote->m_roundTripMs = static_cast<std::uint32_t>(MonotonicMs() - asked);
+            result.port = std::move(remote);
+            return result;
+        }
+    }
+    if (!remote->m_gone) {
+        result.failure = Failure::kSilent;
+        return result;
+    }
+    result.detail = SaidText(remote->m_input);
+    result.failure =
+        result.detail.find(kPortInUse) != std::string::npos ? Failure::kBusy : Failure::kClosed;
+    return result;
+}
+
+std::string Rfc2217Port::FailureText(const platform::Rfc2217Address& address, Failure failure,
+                                     const std::string& detail) {
+    const std::string name =
+        "rfc2217://" +
+        (address.host.find(':') != std::string::npos ? "[" + address.host + "]" : address.host) +
+        ":" + std::to_string(address.port) + ": ";
+    const std::string because = detail.empty() ? "" : " (" + detail + ")";
+    switch (failure) {
+        case Failure::kNone:
+            break;
+        case Failure::kNotResolved:
+            return name + "the name " + address.host + " does not resolve" + because;
+        case Failure::kRefused:
+            return name + "connection refused: no server listens on port " +
+                   std::to_string(address.port);
+        case Failure::kUnreachable:
+            return name + "the server cannot be reached" + because;
+        case Failure::kSilent:
+            return name + "the server does not answer: it agreed to no COM port option in time";
+        case Failure::kOptionRefused:
+            return name +
+                   "the server refuses the COM port option (RFC 2217): its port is no "
+                   "telnet(rfc2217) port";
+        case Failure::kBusy:
+            return name + "the server's port is in use by another client (\"Port already in use\")";
+        case Failure::kClosed:
+            return name + "the server closed the connection" +
+                   (detail.empty() ? std::string() : ": \"" + detail + "\"");
+    }
+    return name + "no connection";
 }
 
 Rfc2217Port::Pumped Rfc2217Port::Pump(const Deadline& deadline) {
@@ -157,71 +236,19 @@ Rfc2217Port::Pumped Rfc2217Port::Pump(const Deadline& deadline) {
         std::uint8_t chunk[4096];
         const ssize_t got = ::recv(m_fd.Get(), chunk, sizeof chunk, MSG_DONTWAIT);
         if (got > 0) {
-            for (ssize_t i = 0; i < got; ++i) Parse(chunk[i]);
+            const std::vector<std::uint8_t> reply =
+                m_codec.Feed({chunk, static_cast<std::size_t>(got)}, m_input);
+            if (m_input.size() > kMaxInput) {
+                m_dropped += m_input.size() - kMaxInput;
+                m_input.resize(kMaxInput);
+            }
+            if (!reply.empty()) SendRaw(reply, Deadline::In(Allowance()));
             return Pumped::kData;
         }
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) return Pumped::kData;
     }
     m_gone = true;  // closed by the server, or the connection failed
     return Pumped::kGone;
-}
-
-void Rfc2217Port::Parse(std::uint8_t byte) {
-    switch (m_state) {
-        case State::kData:
-            if (byte == kIac) {
-                m_state = State::kIac;
-            } else {
-                m_input.push_back(byte);
-            }
-            return;
-        case State::kIac:
-            m_state = State::kData;
-            if (byte == kIac) {
-                m_input.push_back(byte);
-            } else if (byte == kSb) {
-                m_sub.clear();
-                m_state = State::kSub;
-            } else if (byte >= kWill && byte <= kDont) {
-                m_verb = byte;
-                m_state = State::kOption;
-            }
-            return;  // other commands (NOP, go-ahead, ...) carry nothing for a COM port
-        case State::kOption:
-            m_state = State::kData;
-            OnNegotiation(m_verb, byte);
-            return;
-        case State::kSub:
-            if (byte == kIac) {
-                m_state = State::kSubIac;
-            } else {
-                m_sub.push_back(byte);
-            }
-            return;
-        case State::kSubIac:
-            if (byte == kIac) {
-                m_sub.push_back(byte);
-                m_state = State::kSub;
-                return;
-            }
-            m_state = State::kData;
-            if (byte == kSe && m_sub.size() >= 2 && m_sub[0] == kComPort &&
-                m_sub[1] > kServerAnswer) {
-                m_answers[static_cast<std::uint8_t>(m_sub[1] - kServerAnswer)] =
-                    std::vector<std::uint8_t>(m_sub.begin() + 2, m_sub.end());
-            }
-            return;
-    }
-}
-
-void Rfc2217Port::OnNegotiation(std::uint8_t verb, std::uint8_t option) {
-    const bool ours = option == kComPort || option == kBinary || option == kSuppressGoAhead;
-    if (verb == kDo && option == kComPort) m_comPortAgreed = true;
-    if (verb == kDont && option == kComPort) m_comPortRefused = true;
-    if (ours) return;  // answers to what was asked for
-    // Anything else the server offers or asks for is declined.
-    if (verb == kWill) SendRaw({kIac, kDont, option}, Deadline::In(kAnswerMs));
-    if (verb == kDo) SendRaw({kIac, kWont, option}, Deadline::In(kAnswerMs));
 }
 
 bool Rfc2217Port::SendRaw(const std::vector<std::uint8_t>& bytes, const Deadline& deadline) {
@@ -246,35 +273,32 @@ bool Rfc2217Port::SendRaw(const std::vector<std::uint8_t>& bytes, const Deadline
     return true;
 }
 
-bool Rfc2217Port::SendComPortCommand(std::uint8_t command, const std::vector<std::uint8_t>& value) {
-    std::vector<std::uint8_t> bytes{kIac, kSb, kComPort, command};
-    for (std::uint8_t byte : value) {
-        bytes.push_back(byte);
-        if (byte == kIac) bytes.push_back(kIac);
-    }
-    bytes.insert(bytes.end(), {kIac, kSe});
-    return SendRaw(bytes, Deadline::In(kAnswerMs));
-}
-
 bool Rfc2217Port::PurgeInput() {
     if (m_gone) return false;
-    while (Pump(Deadline::In(0)) == Pumped::kData) {
+    for (int i = 0; i < kMaxPurgeReads && Pump(Deadline::In(0)) == Pumped::kData; ++i) {
     }
     m_input.clear();
     // What the server holds from its port and has not sent yet goes too.
-    return SendComPortCommand(kPurgeData, {kPurgeReceiveBuffer});
+    const std::uint8_t receiveBuffer = Codec::kPurgeReceiveBuffer;
+    return SendRaw(Codec::Request(Codec::kPurgeData, {&receiveBuffer, 1}),
+                   Deadline::In(Allowance()));
 }
 
 std::size_t Rfc2217Port::Write(const std::uint8_t* data, std::size_t length, std::uint32_t) {
     if (m_gone) return 0;
-    const std::uint64_t total = std::uint64_t{m_timeouts.WriteTotalTimeoutMultiplier} * length +
-                                m_timeouts.WriteTotalTimeoutConstant;
+    const Deadline deadline = SerialWriteDeadline(m_timeouts, length, Allowance());
     std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i < length; ++i) {
-        bytes.push_back(data[i]);
-        if (data[i] == kIac) bytes.push_back(kIac);
-    }
-    return SendRaw(bytes, total == 0 ? Deadline::Never() : Deadline::In(total)) ? length : 0;
+    Codec::EncodeData({data, length}, bytes);
+    // The server answers a request for its baud rate once it has taken in what came before it:
+    // its answer says that the whole frame reached the server.
+    const std::uint8_t current[4] = {};
+    const std::vector<std::uint8_t> ask = Codec::Request(Codec::kSetBaudRate, current);
+    bytes.insert(bytes.end(), ask.begin(), ask.end());
+    m_codec.ForgetAnswer(Codec::kSetBaudRate);
+    if (!SendRaw(bytes, deadline)) return 0;
+    if (!PumpUntil([&] { return m_codec.Answer(Codec::kSetBaudRate).has_value(); }, deadline))
+        return 0;
+    return length;
 }
 
 std::size_t Rfc2217Port::Read(std::uint8_t* buffer, std::size_t length, std::uint32_t) {
@@ -286,10 +310,7 @@ std::size_t Rfc2217Port::ReadFrame(std::uint8_t* buffer, std::size_t length, std
 }
 
 std::size_t Rfc2217Port::Receive(std::uint8_t* buffer, std::size_t length, bool frame) {
-    const platform::SerialTimeouts& t = m_timeouts;
-    const std::uint64_t total =
-        std::uint64_t{t.ReadTotalTimeoutMultiplier} * length + t.ReadTotalTimeoutConstant;
-    const Deadline deadline = total == 0 ? Deadline::Never() : Deadline::In(total);
+    const SerialReadDeadline deadline(m_timeouts, length, Allowance());
     std::size_t done = 0;
     // A frame read takes no byte past its frame, so what follows stays for the next discard.
     const auto target = [&] {
@@ -303,7 +324,10 @@ std::size_t Rfc2217Port::Receive(std::uint8_t* buffer, std::size_t length, bool 
             done += take;
             continue;
         }
-        if (Pump(deadline) != Pumped::kData) break;
+        const Deadline next = deadline.Next(done);
+        if (Pump(next) != Pumped::kData) break;
+        // Telnet commands alone (a flood of NOPs) bring no data: the deadline still holds.
+        if (m_input.empty() && next.Passed()) break;
     }
     return done;
 }
@@ -319,29 +343,32 @@ bool Rfc2217Port::SetLineSettings(const platform::SerialLineSettings& s) {
     // The option's codes: parity 1 none, 2 odd, 3 even, 4 mark, 5 space; stop size 1 one,
     // 2 two, 3 one and a half.
     constexpr std::uint8_t kStopSizes[] = {1, 3, 2};
+    const std::array<std::uint8_t, 4> baud = Codec::BaudRateValue(s.BaudRate);
     const std::vector<std::pair<std::uint8_t, std::vector<std::uint8_t>>> asked = {
-        {kSetBaudRate, BigEndian32(s.BaudRate)},
-        {kSetDataSize, {s.ByteSize}},
-        {kSetParity, {static_cast<std::uint8_t>(s.Parity + 1)}},
-        {kSetStopSize, {kStopSizes[s.StopBits]}},
+        {Codec::kSetBaudRate, {baud.begin(), baud.end()}},
+        {Codec::kSetDataSize, {s.ByteSize}},
+        {Codec::kSetParity, {static_cast<std::uint8_t>(s.Parity + 1)}},
+        {Codec::kSetStopSize, {kStopSizes[s.StopBits]}},
     };
-    m_answers.clear();
-    for (const auto& [command, value] : asked) {
-        if (!SendComPortCommand(command, value)) return false;
-    }
     // Flow control (1 none, 2 XON/XOFF, 3 hardware), DTR (8 on, 9 off), RTS (11 on, 12 off):
     // sent, but not waited for, as servers without modem lines leave them unanswered.
     const std::uint8_t flow = s.fOutxCtsFlow ? 3 : s.fOutX ? 2 : 1;
+    std::vector<std::uint8_t> bytes;
+    for (const auto& [command, value] : asked) {
+        m_codec.ForgetAnswer(command);
+        const std::vector<std::uint8_t> request = Codec::Request(command, value);
+        bytes.insert(bytes.end(), request.begin(), request.end());
+    }
     for (std::uint8_t control : {flow, static_cast<std::uint8_t>(s.fDtrControl == 1 ? 8 : 9),
                                  static_cast<std::uint8_t>(s.fRtsControl == 1 ? 11 : 12)}) {
-        if (!SendComPortCommand(kSetControl, {control})) return false;
+        const std::vector<std::uint8_t> request = Codec::Request(Codec::kSetControl, {&control, 1});
+        bytes.insert(bytes.end(), request.begin(), request.end());
     }
-    const Deadline deadline = Deadline::In(kAnswerMs);
+    const Deadline deadline = Deadline::In(Allowance() + kAnswerMs);
+    if (!SendRaw(bytes, deadline)) return false;
     for (const auto& [command, value] : asked) {
-        while (!m_answers.contains(command)) {
-            if (Pump(deadline) != Pumped::kData) return false;
-        }
-        if (m_answers[command] != value) return false;  // the server refused the value
+        if (!PumpUntil([&] { return m_codec.Answer(command).has_value(); }, deadline)) return false;
+        if (*m_codec.Answer(command) != value) return false;  // the server refused the value
     }
     m_kept = s;
     return true;

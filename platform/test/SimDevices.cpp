@@ -145,13 +145,28 @@ std::unique_ptr<platform::ISerialPort> SimSerialPorts::Open(const std::wstring& 
     const std::wstring prefix = L"\\\\.\\";
     if (deviceName.rfind(prefix, 0) != 0) return nullptr;
     const std::wstring port = deviceName.substr(prefix.size());
+    m_connecting.clear();
     if (!ports.contains(port) || busyPorts.contains(port)) return nullptr;
+    if (connectingOpens > 0) {
+        --connectingOpens;
+        m_connecting = deviceName;
+        return nullptr;
+    }
     return std::make_unique<SimSerialPort>(*this, port == cleanerPort);
 }
 
 bool SimSerialPorts::InUse(const std::wstring& deviceName) {
     const std::wstring prefix = L"\\\\.\\";
     return deviceName.rfind(prefix, 0) == 0 && busyPorts.contains(deviceName.substr(prefix.size()));
+}
+
+bool SimSerialPorts::Connecting(const std::wstring& deviceName) {
+    return !m_connecting.empty() && deviceName == m_connecting;
+}
+
+std::wstring SimSerialPorts::OpenFailure(const std::wstring& deviceName) {
+    if (holder.empty() || !InUse(deviceName)) return {};
+    return deviceName.substr(4) + L" is in use by " + holder;
 }
 
 // --- HID ----------------------------------------------------------------------------------------

@@ -29,11 +29,16 @@ class SimSerialPorts final : public platform::ISerialPorts {
 
     std::unique_ptr<platform::ISerialPort> Open(const std::wstring& deviceName) override;
     bool InUse(const std::wstring& deviceName) override;
+    bool Connecting(const std::wstring& deviceName) override;
+    std::wstring OpenFailure(const std::wstring& deviceName) override;
 
     // Configuration.
     std::set<std::wstring> ports{L"COM1", L"COM2", L"COM3"};  // present ports
     std::wstring cleanerPort = L"COM1";                       // where the cleaner is wired
     std::set<std::wstring> busyPorts;                         // held by another program
+    std::wstring holder;  // who holds the busy ports, when the platform can tell
+    // Opens of a present, free port that find it still connecting, as a device server's does.
+    int connectingOpens = 0;
     bool failGetLineSettings = false;
     bool failSetLineSettings = false;
     bool failGetTimeouts = false;
@@ -57,6 +62,7 @@ class SimSerialPorts final : public platform::ISerialPorts {
 
   private:
     friend class SimSerialPort;
+    std::wstring m_connecting;  // the port the last Open found connecting
     VirtualClock& m_clock;
     sim::Cleaner& m_cleaner;
 };

@@ -34,6 +34,32 @@ TEST_F(CliTest, UsageErrorsExitTwoAndSendNothing) {
     EXPECT_TRUE(serialPorts.openRequests.empty());
 }
 
+// A device server's address is checked whole before anything connects, and an address of the
+// scheme is never taken for another kind of port (a USB device path, for its slashes).
+TEST_F(CliTest, RemoteAddressesAreRefusedByNameBeforeAnythingConnects) {
+    struct Case {
+        const char* port;
+        const char* err;
+    } const cases[] = {
+        {"rfc2217://127.0.0.1:82537", "the port number must be 1 to 65535"},
+        {"rfc2217://127.0.0.1:0", "the port number must be 1 to 65535"},
+        {"rfc2217://:3001", "the host is empty"},
+        {"rfc2217://depot-server", "the port number is missing"},
+        {"rfc2217://depot-server:3001x", "text follows the port number"},
+        {"rfc2217://", "the host is empty"},
+        {"RFC2217://depot-server:3001/x", "text follows the port number"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run({"--port", c.port, "info"}), 2) << c.port;
+        EXPECT_EQ(console.err, std::string("quivelta: --port ") + c.port + ": " + c.err + "\n");
+        console.environment["QUIVELTA_PORT"] = c.port;
+        EXPECT_EQ(Run({"info"}), 2) << c.port;
+        console.environment.erase("QUIVELTA_PORT");
+    }
+    EXPECT_TRUE(serialPorts.openRequests.empty());
+    EXPECT_TRUE(hidBus.openRequests.empty());
+}
+
 TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(Run({"--help"}), 0);
     EXPECT_NE(console.out.find("settings"), std::string::npos);

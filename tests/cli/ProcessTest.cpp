@@ -148,9 +148,13 @@ bool Accepting(const std::string& port) {
 
 // A serial device server whose port is busy or gone closes the connection, before or after it
 // agreed to the COM port option: the open or the settings fail.
+// The message says which: the server's port in use ("Port already in use"), or closed.
 bool ServerClosed(const std::string& err) {
-    return err == "quivelta: connect COM1: Port unavailable\n" ||
-           err == "quivelta: connect COM1: Port not configured\n";
+    const bool said =
+        err.rfind("quivelta: connect COM1: rfc2217://127.0.0.1:", 0) == 0 &&
+        (err.find("the server closed the connection") != std::string::npos ||
+         err.find("in use by another client (\"Port already in use\")") != std::string::npos);
+    return said || err == "quivelta: connect COM1: Port not configured\n";
 }
 
 // kRemote: the simulator's pseudo-terminal served by ser2net (RFC 2217), as COM1.
@@ -338,7 +342,12 @@ TEST_P(ProcessTest, SecondProgramRefusedWhileTheFirstHoldsTheCleaner) {
          {std::vector<std::string>{"info"}, {"settings", "export", file}, {"info"}}) {
         EXPECT_EQ(Run(command), 1) << last->Out();
         if (Remote()) {
-            EXPECT_TRUE(ServerClosed(last->Err())) << last->Err();
+            EXPECT_NE(last->Err().find("(\"Port already in use\")"), std::string::npos)
+                << last->Err();
+        } else if (Serial()) {
+            // The lock file names the holder.
+            EXPECT_EQ(last->Err().rfind("quivelta: COM1 is in use by quivelta (process ", 0), 0u)
+                << last->Err();
         } else {
             EXPECT_EQ(last->Err(), "quivelta: " + Device() + " is in use by another program\n");
         }

@@ -70,7 +70,14 @@ TEST_P(EndToEndTest, CommandLineRefusedWhileTheWindowHoldsTheCleaner) {
     const std::string device =
         Serial() ? "COM1" : sim.Environment().at("QUIVELTA_DEV_ROOT") + "/hidraw1";
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
-    EXPECT_EQ(Contents(err), "quivelta: " + device + " is in use by another program\n");
+    if (Serial()) {
+        // The port's lock file names the holder: this test's window.
+        const std::string said = Contents(err);
+        EXPECT_EQ(said.rfind("quivelta: COM1 is in use by ", 0), 0u) << said;
+        EXPECT_TRUE(said.ends_with(" (process " + std::to_string(getpid()) + ")\n")) << said;
+    } else {
+        EXPECT_EQ(Contents(err), "quivelta: " + device + " is in use by another program\n");
+    }
     EXPECT_TRUE(dlg->IsLinkOpen());
     EXPECT_EQ(dlg->m_nTimeouts, 0);
     EXPECT_EQ(Text(ids::kEsn), QLatin1String(kEsn));

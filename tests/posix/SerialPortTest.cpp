@@ -18,6 +18,11 @@
 
 namespace {
 
+std::unique_ptr<posix::PosixSerialPort> OpenPort(const std::string& path) {
+    std::string holder;
+    return posix::PosixSerialPort::Open(path, holder);
+}
+
 class SerialPortTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -26,7 +31,7 @@ class SerialPortTest : public ::testing::Test {
         ASSERT_EQ(grantpt(master.Get()), 0);
         ASSERT_EQ(unlockpt(master.Get()), 0);
         path = ptsname(master.Get());
-        port = posix::PosixSerialPort::Open(path);
+        port = OpenPort(path);
         ASSERT_NE(port, nullptr);
         platform::SerialLineSettings line;
         ASSERT_TRUE(port->GetLineSettings(line));
@@ -194,9 +199,9 @@ TEST_F(SerialPortTest, PurgeDropsUnreadInput) {
 }
 
 TEST_F(SerialPortTest, OpenIsExclusiveAndTheNextOpenWorksAfterClose) {
-    EXPECT_EQ(posix::PosixSerialPort::Open(path), nullptr) << "held by the fixture's port";
+    EXPECT_EQ(OpenPort(path), nullptr) << "held by the fixture's port";
     port.reset();
-    port = posix::PosixSerialPort::Open(path);
+    port = OpenPort(path);
     EXPECT_NE(port, nullptr);
 }
 

@@ -101,6 +101,12 @@ class ISerialPorts {
     virtual bool InUse(const std::wstring& /*deviceName*/) { return false; }
     // True when the port is reached over the network (a serial device server).
     virtual bool IsRemote(const std::wstring& /*deviceName*/) { return false; }
+    // True while the port's connection is being made in the background (a serial device
+    // server): Open gives null meanwhile, and a later Open the port or its failure.
+    virtual bool Connecting(const std::wstring& /*deviceName*/) { return false; }
+    // Why the last Open of the port gave null, as a line for the activity log (the program that
+    // holds it, why a server could not be reached); empty when there is nothing to add.
+    virtual std::wstring OpenFailure(const std::wstring& /*deviceName*/) { return {}; }
 };
 
 struct HidGuid {
