@@ -1,0 +1,155 @@
+#!/bin/bash
+# The rows of scripts/test-real-kernel.sh, run as process 1 of the guest: the release programs
+# against the simulator as a real HID device (uhid) and on a real 8250 UART. Each row writes
+# "PASS name" or "FAIL name" to /tmp/out/rows and its output to /tmp/out/<name>.log; every
+# value is checked against what the simulator was given or holds by default.
+out=/tmp/out
+# shellcheck source=/dev/null
+. "$out/env"
+export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/tmp LANG=C.UTF-8
+sim=$RELEASE/sim/program/quivelta-sim
+cli=$RELEASE/cli/quivelta
+cd /tmp || exit 1
+
+finish() {
+    touch "$out/done"
+    sync
+    echo o >/proc/sysrq-trigger
+    sleep 30
+}
+trap finish EXIT
+
+row() {
+    local name=$1
+    shift
+    case " ${ROWS:-$name} " in *" $name "*) ;; *) return 0 ;; esac
+    # The row's simulator stops with the row's subshell, whatever the row's end.
+    if (set -e; trap stop_sim EXIT; "$@") >"$out/$name.log" 2>&1; then
+        echo "PASS $name" >>"$out/rows"
+    else
+        echo "FAIL $name" >>"$out/rows"
+    fi
+}
+
+fail() {
+    echo "$*"
+    return 1
+}
+
+sim_pid=""
+start_sim() {
+    "$sim" "$@" >/tmp/sim.out 2>&1 &
+    sim_pid=$!
+}
+stop_sim() {
+    [ -n "$sim_pid" ] || return 0
+    kill "$sim_pid" 2>/dev/null
+    wait "$sim_pid" 2>/dev/null
+    sim_pid=""
+}
+
+# The hidraw node the kernel made for the cleaner with this ESN (its HID unique id).
+hidraw_of() {
+    local uevent
+    for _ in $(seq 100); do
+        for uevent in /sys/class/hidraw/*/device/uevent; do
+            if grep -qx "HID_UNIQ=$1" "$uevent" 2>/dev/null && grep -q "DRIVER=" "$uevent"; then
+                local node=${uevent#/sys/class/hidraw/}
+                node=/dev/${node%%/*}
+                [ -c "$node" ] && { echo "$node"; return 0; }
+            fi
+        done
+        sleep 0.1
+    done
+    fail "no hidraw node for $1"
+}
+
+# json FILE EXPRESSION: the Python expression over `j` (the file's JSON) must be true.
+json() {
+    python3 -c 'import json, sys; j = json.load(open(sys.argv[1]))
+if not eval(sys.argv[2]): sys.exit("not true of " + json.dumps(j) + ": " + sys.argv[2])' "$@"
+}
+
+esn=QV20001
+long=$(printf 'F%.0s' $(seq 500))
+records=(--records 0 --record 'Cycle 1 done\r\n' --record "$long" --record 'Temp 40\xB0C\r\n')
+expected_log() {
+    printf 'Serial number %s\r\n\r\nCycle 1 done\r\n%sTemp 40\260C\r\n' "$1" "$long"
+}
+# The simulator's default settings, in the settings file's units.
+default_settings="{k: v for k, v in j.items() if k not in ('format', 'firmware',
+    'interface_version')} == {'esn': '$esn', 'model': 3, 'empty_freq': 48000, 'upper_freq': 53000,
+    'power_cal': 100, 'temp_cal': 100, 'hs_limit': 85, 'run_time': 121, 'first_date': 260101}"
+
+check_info() {  # check_info PORT ESN
+    "$cli" --port "$1" info --json >info.json
+    cat info.json
+    json info.json "j == {'interface_version': '2.3', 'firmware': 'QV 2.13 Dec 2025',
+        'esn': '$2', 'model': 3, 'records': 3}"
+}
+
+check_log_save() {  # check_log_save PORT ESN
+    rm -f log.txt
+    "$cli" --port "$1" log save log.txt
+    expected_log "$2" >expected.txt
+    cmp log.txt expected.txt || { od -c log.txt | head -n 30; return 1; }
+}
+
+uhid_ports() {
+    start_sim --uhid --no-serial --esn "$esn"
+    node=$(hidraw_of "$esn")
+    "$cli" ports --json >ports.json
+    cat ports.json
+    json ports.json "([(c['port'], c['state'], c['esn'], c['model']) for c in j if c['link'] == 'usb']
+        == [('$node', 'free', '$esn', 3)])"
+}
+
+uhid_info_and_log() {
+    start_sim --uhid --no-serial --esn "$esn" "${records[@]}"
+    hidraw_of "$esn"
+    check_info USB "$esn"
+    check_log_save USB "$esn"
+}
+
+uhid_settings() {
+    start_sim --uhid --no-serial --esn "$esn"
+    hidraw_of "$esn"
+    "$cli" settings export before.json
+    json before.json "$default_settings"
+    "$cli" settings set hs_limit=70 run_time=95 --yes
+    "$cli" settings export changed.json
+    json changed.json "j['hs_limit'] == 70 and j['run_time'] == 95 and j['empty_freq'] == 48000"
+    "$cli" settings import before.json --yes
+    "$cli" settings export after.json
+    cmp before.json after.json
+}
+
+uhid_in_use() {
+    start_sim --uhid --no-serial --esn "$esn"
+    node=$(hidraw_of "$esn")
+    "$cli" --port "$node" live --count 12 --interval 250 --csv >live.csv 2>live.err &
+    first=$!
+    sleep 1.5
+    status=0
+    "$cli" --port "$node" info >second.out 2>second.err || status=$?
+    cat second.err
+    [ "$status" -eq 1 ] || fail "second program: exit $status, not 1"
+    grep -qx "quivelta: $node is in use by another program" second.err || fail "no in-use message"
+    wait "$first" || fail "first program failed: $(cat live.err)"
+    cat live.csv
+    [ "$(wc -l <live.csv)" -eq 13 ] || fail "not 12 rows of live values"
+    tail -n +2 live.csv | grep -vc '40150' | grep -qx 0 || fail "a row without the frequency"
+}
+
+uart_info_and_log() {
+    start_sim --device /dev/ttyS2 --no-usb --esn QV20002 "${records[@]}"
+    sleep 0.5
+    check_info COM2 QV20002
+    check_log_save COM2 QV20002
+}
+
+row uhid_ports uhid_ports
+row uhid_info_and_log uhid_info_and_log
+row uhid_settings uhid_settings
+row uhid_in_use uhid_in_use
+row uart_info_and_log uart_info_and_log
