@@ -148,8 +148,72 @@ uart_info_and_log() {
     check_log_save COM2 QV20002
 }
 
+# Frames of this code the simulator has received, by its trace.
+frames() {
+    grep -c "^usb $2\b" "$1" 2>/dev/null || true
+}
+wait_frames() {  # wait_frames TRACE CODE COUNT SECONDS
+    for _ in $(seq $(($4 * 10))); do
+        [ "$(frames "$1" "$2")" -ge "$3" ] && return 0
+        sleep 0.1
+    done
+    fail "$1: fewer than $3 frames $2 in $4 s"
+}
+
+# A download cut short by the cleaner's unplugging fails as a lost link does and keeps the
+# earlier file; once the cleaner is back, the download is whole.
+uhid_unplug_log_save() {
+    start_sim --uhid --no-serial --esn "$esn" "${records[@]}" --fault disappear@0x0A \
+        --reattach-after 1000
+    hidraw_of "$esn"
+    echo "old log" >log.txt
+    status=0
+    "$cli" log save log.txt --force || status=$?
+    [ "$status" -eq 1 ] || fail "log save when unplugged: exit $status, not 1"
+    [ "$(cat log.txt)" = "old log" ] || fail "the earlier file was not kept"
+    sleep 1.5
+    hidraw_of "$esn"
+    "$cli" log save log.txt --force
+    expected_log "$esn" >expected.txt
+    cmp log.txt expected.txt
+}
+
+# The window on the uhid cleaner: reaches the poll cycle, passes the device's unplugging
+# (simulator stopped) and takes the poll cycle up again when the device is back.
+window_uhid() {
+    start_sim --uhid --no-serial --esn "$esn" --trace first.trace
+    hidraw_of "$esn"
+    QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=/tmp "$RELEASE/qt/QuiveltaUSB" >window.out 2>&1 &
+    window=$!
+    wait_frames first.trace 28 5 60
+    stop_sim
+    sleep 3
+    kill -0 "$window" || fail "the window ended when the cleaner was unplugged"
+    start_sim --uhid --no-serial --esn "$esn" --trace second.trace
+    wait_frames second.trace 28 5 60
+    kill "$window"
+    wait "$window" || true
+}
+
+# The packaged udev rule, under the guest's own systemd-udevd, tags the hidraw node that the
+# kernel made for the cleaner with uaccess.
+udev_rule() {
+    mkdir -p /run/udev/rules.d
+    cp "$REPO/packaging/60-quivelta-usb.rules" /run/udev/rules.d/
+    /lib/systemd/systemd-udevd --daemon
+    trap 'udevadm control --exit; stop_sim' EXIT
+    start_sim --uhid --no-serial --esn "$esn"
+    node=$(hidraw_of "$esn")
+    udevadm settle --timeout=60
+    udevadm info --query=property --name="$node" | tee udev.txt
+    grep -q '^TAGS=.*:uaccess:' udev.txt || fail "$node has no uaccess tag"
+}
+
 row uhid_ports uhid_ports
 row uhid_info_and_log uhid_info_and_log
 row uhid_settings uhid_settings
 row uhid_in_use uhid_in_use
 row uart_info_and_log uart_info_and_log
+row uhid_unplug_log_save uhid_unplug_log_save
+row window_uhid window_uhid
+row udev_rule udev_rule
