@@ -23,8 +23,15 @@ row() {
     local name=$1
     shift
     case " ${ROWS:-$name} " in *" $name "*) ;; *) return 0 ;; esac
-    # The row's simulator stops with the row's subshell, whatever the row's end.
-    if (set -e; trap stop_sim EXIT; "$@") >"$out/$name.log" 2>&1; then
+    # The row's simulator stops with the row's subshell, whatever the row's end. The subshell
+    # is no condition nor part of a list: there set -e would be off, a failed check unnoticed.
+    (
+        set -e
+        trap stop_sim EXIT
+        "$@"
+    ) >"$out/$name.log" 2>&1
+    local status=$?
+    if [ "$status" -eq 0 ]; then
         echo "PASS $name" >>"$out/rows"
     else
         echo "FAIL $name" >>"$out/rows"
