@@ -126,6 +126,8 @@ void CQuiveltaUSBDlg::ConnectSerial() {
             } else {
                 configured = true;
                 ApplyCleanerTimeouts(timeouts, m_nBaudRate);
+                // A port behind a serial device server waits for its round trip as well.
+                timeouts.ReadTotalTimeoutConstant += port->RoundTripMs();
                 m_strLog += L"Get com timeouts succeeded\r\nSetting com timeouts\r\n";
                 if (!port->SetTimeouts(timeouts)) {
                     m_strLog += L"Set com timeouts failed\r\n";
@@ -182,6 +184,7 @@ void CQuiveltaUSBDlg::ConnectUsb(std::uint16_t vendorId, std::uint16_t productId
         m_pUsbIF->m_skipPaths.push_back(path);
         m_hDevice->CancelIo();
         m_hDevice.reset();
+        m_bReplyOverdue = false;
         m_pInBuf.reset();
         m_pOutBuf.reset();
     }

@@ -11,6 +11,11 @@ namespace {
 // A serial read waits for its data through the port's own time-outs; this bound on a pending
 // read only matters on a port opened for overlapped I/O.
 constexpr std::uint32_t kSerialPendingReadMs = 150;
+// Frames or reports dropped at most while waiting for a quiet link, or when a discard fails,
+// and the longest wait for a quiet link in quiet times: a cleaner that never falls silent
+// holds the window no longer than that.
+constexpr int kMaxDroppedFrames = 100;
+constexpr std::uint32_t kMaxQuietTimes = 4;
 
 }  // namespace
 
@@ -33,7 +38,50 @@ bool CQuiveltaUSBDlg::SendCommand(std::uint16_t word, const std::uint8_t* payloa
 
 void CQuiveltaUSBDlg::DiscardInput() {
     m_bReplyAwaited = false;
-    if (m_hDevice) m_hDevice->PurgeInput();
+    if (!m_hDevice) return;
+    if (m_bReplyOverdue) {
+        // A reply carries nothing that says which request it answers: one that comes after
+        // its read gave up would be taken as the next request's answer. So the next request
+        // waits until the link has been silent for as long as a reply may take, counted from
+        // that read's end (or from whatever arrived since), and what comes meanwhile is
+        // dropped. A serial read cannot wait less than the port's deadline: once the quiet
+        // time has passed, the discard below takes what arrived.
+        m_bReplyOverdue = false;
+        platform::IClock& clock = m_platform.clock;
+        const std::uint32_t quietMs = QuietTimeMs();
+        const bool usb = m_pUsbIF != nullptr;
+        const std::uint32_t begin = clock.GetTickCount();
+        std::uint32_t since = m_nQuietSinceMs;
+        for (int i = 0; i < kMaxDroppedFrames && m_hDevice; ++i) {
+            const std::uint32_t now = clock.GetTickCount();
+            const std::uint32_t passed = now - since;
+            if ((passed >= quietMs && !usb) || now - begin >= kMaxQuietTimes * quietMs) break;
+            if (ReadToDrop(passed >= quietMs ? 0 : quietMs - passed) == 0) break;
+            since = clock.GetTickCount();
+        }
+    }
+    // A discard that fails may leave input queued (Wine's HidD_FlushQueue returns FALSE and
+    // drops nothing): every later reply would be one behind. What is waiting is read instead.
+    if (m_hDevice && !m_hDevice->PurgeInput()) {
+        for (int i = 0; i < kMaxDroppedFrames && m_hDevice; ++i) {
+            if (ReadToDrop(0) == 0) break;
+        }
+    }
+}
+
+std::size_t CQuiveltaUSBDlg::ReadToDrop(std::uint32_t waitMs) {
+    if (!m_pInBuf) return 0;
+    if (m_pUsbIF) return m_hDevice->Read(m_pInBuf.get(), m_nInReportLen, waitMs);
+    auto* port = dynamic_cast<platform::ISerialPort*>(m_hDevice.get());
+    return port ? port->ReadFrame(m_pInBuf.get(), m_nInReportLen, kSerialPendingReadMs) : 0;
+}
+
+std::uint32_t CQuiveltaUSBDlg::QuietTimeMs() const {
+    if (m_pUsbIF) return m_nIoTimeoutMs + m_hDevice->RoundTripMs();
+    platform::SerialTimeouts timeouts;
+    auto* port = dynamic_cast<platform::ISerialPort*>(m_hDevice.get());
+    if (!port || !port->GetTimeouts(timeouts)) return kSerialPendingReadMs;
+    return timeouts.ReadTotalTimeoutMultiplier * m_nInReportLen + timeouts.ReadTotalTimeoutConstant;
 }
 
 bool CQuiveltaUSBDlg::WriteCommand(std::uint16_t word) {
@@ -51,6 +99,8 @@ bool CQuiveltaUSBDlg::Query(std::uint16_t word, std::uint16_t n, void* destinati
     if (!m_pInBuf) return false;
     platform::IClock& clock = m_platform.clock;
     const std::uint32_t start = clock.GetTickCount();
+    // A request is answered by this read: one written now, or one written before the word 0.
+    const bool answerAwaited = word != 0 || m_bReplyAwaited;
     // The word 0 after a written request reads that request's reply: a discard here would
     // lose its head, or all of it, whenever the cleaner answers before the read begins.
     const bool sent = word == 0 && m_bReplyAwaited ? WriteCommand(0) : IssueCommand(word);
@@ -68,7 +118,10 @@ bool CQuiveltaUSBDlg::Query(std::uint16_t word, std::uint16_t n, void* destinati
         // With its length given a serial read ends when those bytes are in; a count byte that
         // announces fewer is taken only when nothing follows it, so a reply whose first bytes
         // were lost (to a discard, or on the line) is not taken for a short one.
-        received = m_hDevice->Read(frame, readLength, usb ? m_nIoTimeoutMs : kSerialPendingReadMs);
+        // The port's time-outs hold a remote serial port's round trip; USB waits add it here.
+        received =
+            m_hDevice->Read(frame, readLength,
+                            usb ? m_nIoTimeoutMs + m_hDevice->RoundTripMs() : kSerialPendingReadMs);
     } else if (auto* port = dynamic_cast<platform::ISerialPort*>(m_hDevice.get())) {
         // A reply of no given length ends with its frame, not at the deadline of a whole one.
         received = port->ReadFrame(frame, readLength, kSerialPendingReadMs);
@@ -81,6 +134,12 @@ bool CQuiveltaUSBDlg::Query(std::uint16_t word, std::uint16_t n, void* destinati
         ++m_nTimeouts;
         SetDisplayText(frames::TimeoutStatus(m_nTimeouts));
         if (m_bMonitor) AppendLog(frames::TimeoutTrace(elapsed, count));
+        // Its reply, or the rest of it, may still be on the way. A read that answered no
+        // request (the word 0 alone) only found the link silent.
+        if (answerAwaited) {
+            m_bReplyOverdue = true;
+            m_nQuietSinceMs = clock.GetTickCount();
+        }
         return false;
     }
     m_nTimeouts = 0;
@@ -122,5 +181,6 @@ void CQuiveltaUSBDlg::CloseLink() {
     m_pOutBuf.reset();
     m_nTimeouts = 0;
     m_bReplyAwaited = false;
+    m_bReplyOverdue = false;
     SetDisplayText(L"");
 }

@@ -202,7 +202,9 @@ WriteResult Cleaner::SerialWrite(const std::uint8_t* data, std::size_t n) {
                                         m_serialPending.begin() + static_cast<long>(count + 1));
         m_serialPending.erase(m_serialPending.begin(),
                               m_serialPending.begin() + static_cast<long>(count + 1));
-        const std::optional<Fault> fault = TakeFault(code);
+        const std::optional<TakenFault> taken = TakeFault(code);
+        const std::optional<Fault> fault =
+            taken ? std::optional<Fault>(taken->fault) : std::nullopt;
         if (fault == Fault::kPartialWrite || fault == Fault::kDisappear) {
             m_serialPending.clear();
             result.replies.clear();
@@ -212,8 +214,7 @@ WriteResult Cleaner::SerialWrite(const std::uint8_t* data, std::size_t n) {
         }
         received.push_back({Link::kSerial, code, frame[2],
                             std::vector<std::uint8_t>(frame.begin() + 3, frame.end()), frame});
-        auto reply = Handle(code, frame.data() + 3, frame.size() - 3);
-        if (auto t = Shape(std::move(reply), fault, Link::kSerial)) result.replies.push_back(*t);
+        AddReply(result, Handle(code, frame.data() + 3, frame.size() - 3), taken, Link::kSerial);
     }
     return result;
 }
@@ -226,7 +227,8 @@ WriteResult Cleaner::UsbWrite(const std::uint8_t* report, std::size_t n) {
     // is taken and ignored.
     if (n < 3 || report[2] != static_cast<std::uint8_t>(~report[1])) return result;
     const std::uint8_t code = report[1];
-    const std::optional<Fault> fault = TakeFault(code);
+    const std::optional<TakenFault> taken = TakeFault(code);
+    const std::optional<Fault> fault = taken ? std::optional<Fault>(taken->fault) : std::nullopt;
     if (fault == Fault::kPartialWrite) {
         result.accepted = n - 1;
         return result;
@@ -239,8 +241,7 @@ WriteResult Cleaner::UsbWrite(const std::uint8_t* report, std::size_t n) {
     received.push_back({Link::kUsb, code, report[2],
                         std::vector<std::uint8_t>(report + 3, report + n),
                         std::vector<std::uint8_t>(report, report + n)});
-    auto reply = Handle(code, report + 3, n - 3);
-    if (auto t = Shape(std::move(reply), fault, Link::kUsb)) result.replies.push_back(*t);
+    AddReply(result, Handle(code, report + 3, n - 3), taken, Link::kUsb);
     return result;
 }
 
@@ -252,12 +253,12 @@ std::vector<std::uint8_t> Cleaner::UnsolicitedReport() const {
     return report;
 }
 
-void Cleaner::InjectFault(Fault fault, int commands) {
-    m_faults.push_back({fault, std::nullopt, commands});
+void Cleaner::InjectFault(Fault fault, int commands, std::uint32_t delayMs) {
+    m_faults.push_back({fault, std::nullopt, commands, delayMs});
 }
 
-void Cleaner::InjectFaultFor(Fault fault, Code code, int commands) {
-    m_faults.push_back({fault, code, commands});
+void Cleaner::InjectFaultFor(Fault fault, Code code, int commands, std::uint32_t delayMs) {
+    m_faults.push_back({fault, code, commands, delayMs});
 }
 
 void Cleaner::ClearFaults() {
@@ -273,18 +274,31 @@ void Cleaner::Disappear() {
     ++m_attachment;
 }
 
-std::optional<Fault> Cleaner::TakeFault(std::uint8_t code) {
+std::optional<Cleaner::TakenFault> Cleaner::TakeFault(std::uint8_t code) {
     for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
         if (it->code && ToByte(*it->code) != code) continue;
-        const Fault fault = it->fault;
+        const TakenFault taken{it->fault, it->delayMs};
         if (it->remaining > 0 && --it->remaining == 0) m_faults.erase(it);
-        return fault;
+        return taken;
     }
     return std::nullopt;
 }
 
+void Cleaner::AddReply(WriteResult& result, std::optional<std::vector<std::uint8_t>> data,
+                       std::optional<TakenFault> fault, Link link) {
+    const std::optional<Transmission> t = Shape(std::move(data), fault, link);
+    if (!t) return;
+    result.replies.push_back(*t);
+    if (fault && fault->fault == Fault::kDoubleReply) {
+        Transmission copy = *t;
+        copy.delayMs += fault->delayMs;
+        result.replies.push_back(std::move(copy));
+    }
+}
+
 std::optional<Transmission> Cleaner::Shape(std::optional<std::vector<std::uint8_t>> data,
-                                           std::optional<Fault> fault, Link link) {
+                                           std::optional<TakenFault> taken, Link link) {
+    const std::optional<Fault> fault = taken ? std::optional<Fault>(taken->fault) : std::nullopt;
     Transmission t;
     t.delayMs = processingMs;
     if (fault == Fault::kGarbage) {
@@ -309,6 +323,7 @@ std::optional<Transmission> Cleaner::Shape(std::optional<std::vector<std::uint8_
     if (fault == Fault::kShortReply) t.bytes.resize(t.bytes.size() / 2);
     if (fault == Fault::kInconsistentReply && !t.bytes.empty()) ++t.bytes[0];
     if (fault == Fault::kDelayedReply) t.delayMs += delayedReplyMs;
+    if (fault == Fault::kLateReply) t.delayMs += taken->delayMs;
     return t;
 }
 

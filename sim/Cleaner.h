@@ -112,6 +112,8 @@ enum class Fault {
     kGarbage,            // a frame's worth of noise instead of the reply
     kPartialWrite,       // the device accepts one byte less than written; the frame is lost
     kDisappear,          // the cleaner is gone: its open handles stop working, writes take 0
+    kLateReply,          // the reply is sent the fault's own delay later than usual
+    kDoubleReply,        // the reply is sent twice, the copy the fault's delay after the first
 };
 
 // One command frame as the cleaner received it.
@@ -157,9 +159,10 @@ class Cleaner {
 
     // --- Faults -------------------------------------------------------------------------------
     // The fault hits each of the next `commands` frames received, whatever their code.
-    void InjectFault(Fault fault, int commands = 1);
+    // `delayMs` is the extra time of a late reply, or the gap before the copy of a doubled one.
+    void InjectFault(Fault fault, int commands = 1, std::uint32_t delayMs = 0);
     // The fault hits frames with this code: the next `commands` of them, or every one (-1).
-    void InjectFaultFor(Fault fault, Code code, int commands = -1);
+    void InjectFaultFor(Fault fault, Code code, int commands = -1, std::uint32_t delayMs = 0);
     void ClearFaults();
     // Brings a cleaner that disappeared back; handles opened before stay dead.
     void Reattach();
@@ -210,12 +213,20 @@ class Cleaner {
         Fault fault;
         std::optional<Code> code;
         int remaining;  // -1: never runs out
+        std::uint32_t delayMs = 0;
+    };
+    struct TakenFault {
+        Fault fault;
+        std::uint32_t delayMs = 0;
     };
 
-    std::optional<Fault> TakeFault(std::uint8_t code);
+    std::optional<TakenFault> TakeFault(std::uint8_t code);
     // The reply as it goes on the wire, with the fault applied; none when nothing is sent.
     std::optional<Transmission> Shape(std::optional<std::vector<std::uint8_t>> data,
-                                      std::optional<Fault> fault, Link link);
+                                      std::optional<TakenFault> fault, Link link);
+    // Adds the shaped reply to `result`, twice for a doubled one.
+    void AddReply(WriteResult& result, std::optional<std::vector<std::uint8_t>> data,
+                  std::optional<TakenFault> fault, Link link);
     void Disappear();
     std::vector<std::uint8_t> Noise(std::size_t n);
     void PressKey(Code key);

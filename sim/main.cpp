@@ -69,9 +69,9 @@ void SetUpCleaner(sim::Cleaner& cleaner, const simprogram::Options& options,
     if (options.recordCount) cleaner.recordCountOverride = *options.recordCount;
     for (const simprogram::FaultOption& fault : options.faults) {
         if (fault.code) {
-            cleaner.InjectFaultFor(fault.fault, *fault.code, fault.count);
+            cleaner.InjectFaultFor(fault.fault, *fault.code, fault.count, fault.ms);
         } else {
-            cleaner.InjectFault(fault.fault, fault.count);
+            cleaner.InjectFault(fault.fault, fault.count, fault.ms);
         }
     }
 }

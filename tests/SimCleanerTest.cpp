@@ -243,6 +243,7 @@ TEST(SimCleaner, FaultsShapeTheReplyOnEitherLink) {
         {Fault::kShortReply, {2}, 32, 0},
         {Fault::kInconsistentReply, {3, 85, 0}, 65, 0},
         {Fault::kDelayedReply, {2, 85, 0}, 65, 2000},
+        {Fault::kLateReply, {2, 85, 0}, 65, 700},
     };
     const Bytes serialFrame = SerialFrame(Code::kGetHsLimit);
     Bytes report(65, 0);
@@ -250,7 +251,7 @@ TEST(SimCleaner, FaultsShapeTheReplyOnEitherLink) {
     report[2] = 0xFC;
     for (const Case& k : cases) {
         sim::Cleaner c;
-        c.InjectFault(k.fault, 2);
+        c.InjectFault(k.fault, 2, 700);
         auto serial = c.SerialWrite(serialFrame.data(), serialFrame.size());
         auto usb = c.UsbWrite(report.data(), report.size());
         ASSERT_EQ(serial.replies.size(), 1u);
@@ -264,6 +265,15 @@ TEST(SimCleaner, FaultsShapeTheReplyOnEitherLink) {
     }
 
     sim::Cleaner c;
+    // A doubled reply: the same bytes again, the copy its gap after the first.
+    c.InjectFault(Fault::kDoubleReply, 2, 5);
+    for (const auto& replies : {c.SerialWrite(serialFrame.data(), serialFrame.size()).replies,
+                                c.UsbWrite(report.data(), report.size()).replies}) {
+        ASSERT_EQ(replies.size(), 2u);
+        EXPECT_EQ(replies[1].bytes, replies[0].bytes);
+        EXPECT_EQ(replies[1].delayMs, replies[0].delayMs + 5);
+    }
+    EXPECT_EQ(c.SerialWrite(serialFrame.data(), serialFrame.size()).replies.size(), 1u);
     c.InjectFault(Fault::kNoReply);
     EXPECT_TRUE(c.SerialWrite(serialFrame.data(), serialFrame.size()).replies.empty());
     c.InjectFault(Fault::kGarbage);

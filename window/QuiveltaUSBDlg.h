@@ -214,8 +214,16 @@ class CQuiveltaUSBDlg {
     platform::IWindowHost& Host() const { return m_platform.host; }
     // Replaces the whole text of the front-panel display.
     void SetDisplayText(const std::wstring& text);
-    // Discards unread input on the open device, as before every command.
+    // Discards unread input on the open device, as before every command. After a reply that
+    // did not come in time it first waits, reading and dropping, until the link has been quiet
+    // for its round trip; a discard the device reports as failed reads and drops instead.
     void DiscardInput();
+    // Reads one reply frame or report into the reply buffer, to be dropped: on USB waiting at
+    // most `waitMs`, on the serial link within the port's own deadline. The count read.
+    std::size_t ReadToDrop(std::uint32_t waitMs);
+    // How long the link must stay silent after a reply that did not come in time: as long as
+    // it waits for a reply (USB) or for a whole frame (serial), the round trip included.
+    std::uint32_t QuietTimeMs() const;
     // Writes the command (none for the word 0) and traces it, without a discard before it.
     bool WriteCommand(std::uint16_t word);
     // One step of the start-up sequence or one slot of the poll cycle.
@@ -243,4 +251,9 @@ class CQuiveltaUSBDlg {
     // A command frame was written and no discard or read has come since: what arrives now is
     // its reply, which a discard could cut or drop on a cleaner that answers at once.
     bool m_bReplyAwaited = false;
+    // A request got no valid reply in time: its reply may still come, and must not pass for
+    // the answer to the next one. Cleared once the link has stayed quiet (DiscardInput).
+    bool m_bReplyOverdue = false;
+    // Tick count since which the link has been silent: the end of that request's read.
+    std::uint32_t m_nQuietSinceMs = 0;
 };

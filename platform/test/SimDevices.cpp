@@ -36,6 +36,7 @@ class SimSerialPort final : public platform::ISerialPort {
     bool PurgeInput() override {
         if (Dead()) return false;
         ++m_ports.purges;
+        if (m_ports.purgeFails) return false;
         const std::uint64_t now = NowUs(m_ports.m_clock);
         while (!m_input.empty() && m_input.front().second <= now) m_input.pop_front();
         return true;
@@ -49,7 +50,7 @@ class SimSerialPort final : public platform::ISerialPort {
         const std::uint64_t arrived = std::max(now, m_lineFree) + result.accepted * kByteUs;
         m_lineFree = arrived;
         for (const sim::Transmission& t : result.replies) {
-            std::uint64_t at = arrived + t.delayMs * 1000ull;
+            std::uint64_t at = arrived + (std::uint64_t{t.delayMs} + m_ports.roundTripMs) * 1000;
             if (!m_input.empty()) at = std::max(at, m_input.back().second);
             for (std::uint8_t b : t.bytes) m_input.emplace_back(b, at += kByteUs);
         }
@@ -65,6 +66,7 @@ class SimSerialPort final : public platform::ISerialPort {
     }
 
     void CancelIo() override { ++m_ports.cancels; }
+    std::uint32_t RoundTripMs() const override { return m_ports.roundTripMs; }
 
     bool GetLineSettings(platform::SerialLineSettings& settings) override {
         if (m_ports.failGetLineSettings) return false;
@@ -174,6 +176,7 @@ class SimHidDevice final : public platform::IHidDevice {
     bool PurgeInput() override {
         if (Dead()) return false;
         ++m_bus.flushes;
+        if (m_bus.flushFails) return false;
         const std::uint64_t now = m_bus.m_clock.Now();
         while (!m_input.empty() && m_input.front().second <= now) m_input.pop_front();
         if (const auto period = Talkative())
@@ -188,8 +191,11 @@ class SimHidDevice final : public platform::IHidDevice {
         if (!m_hid.isCleaner) return length;
         const sim::WriteResult result = m_bus.m_cleaner.UsbWrite(data, length);
         const std::uint64_t now = m_bus.m_clock.Now();
-        for (const sim::Transmission& t : result.replies)
-            m_input.emplace_back(t.bytes, now + t.delayMs);
+        for (const sim::Transmission& t : result.replies) {
+            std::uint64_t at = now + t.delayMs;
+            if (!m_input.empty()) at = std::max(at, m_input.back().second);
+            m_input.emplace_back(t.bytes, at);
+        }
         return result.accepted;
     }
 

@@ -4,7 +4,8 @@
 // are in or at the total deadline the core set in the port time-outs, and moves the virtual
 // clock to that moment. HID reports travel whole, one per read; a read waits at most the wait it
 // is given. The cleaner starts its reply a few milliseconds after the command, so the discard of
-// unread input right after a write never drops it. Both sides record what the core did to them.
+// unread input right after a write never drops it, and sends its replies one after another, in
+// the order of the commands. Both sides record what the core did to them.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,11 @@ class SimSerialPorts final : public platform::ISerialPorts {
     bool failSetLineSettings = false;
     bool failGetTimeouts = false;
     bool failSetTimeouts = false;
+    // The discard reports failure and drops nothing.
+    bool purgeFails = false;
+    // A port reached over the network: every reply comes this much later, and the port tells
+    // it as its round trip.
+    std::uint32_t roundTripMs = 0;
     // What the port reports before the core changes anything.
     platform::SerialLineSettings initialLineSettings;
     platform::SerialTimeouts initialTimeouts;
@@ -97,6 +103,9 @@ class SimHidBus final : public platform::IHidBus {
     bool failPreparsedData = false;
     bool failCaps = false;
     bool failFreePreparsedData = false;
+    // The flush of unread reports reports failure and leaves them queued, as Wine's
+    // HidD_FlushQueue does.
+    bool flushFails = false;
     std::wstring accessHint;
     // A talkative cleaner sends an input report of its own this often.
     std::optional<std::uint32_t> unsolicitedPeriodMs;

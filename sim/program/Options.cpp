@@ -16,6 +16,8 @@ constexpr std::pair<const char*, sim::Fault> kFaultNames[] = {
     {"garbage", sim::Fault::kGarbage},
     {"partial-write", sim::Fault::kPartialWrite},
     {"disappear", sim::Fault::kDisappear},
+    {"late", sim::Fault::kLateReply},
+    {"double", sim::Fault::kDoubleReply},
 };
 
 bool ParseNumber(const std::string& text, unsigned long max, unsigned long& value) {
@@ -26,11 +28,14 @@ bool ParseNumber(const std::string& text, unsigned long max, unsigned long& valu
     return errno == 0 && end != nullptr && *end == '\0' && value <= max && text[0] != '-';
 }
 
-// KIND[@CODE][*COUNT], COUNT "forever" or a number.
+// KIND[:MS][@CODE][*COUNT], COUNT "forever" or a number. MS is the extra time of a late
+// reply (required) or the gap before the copy of a doubled one (default 0); no other kind
+// takes it.
 bool ParseFault(const std::string& text, FaultOption& fault) {
     std::string kind = text;
     std::string code;
     std::string count;
+    std::optional<std::string> ms;
     if (const std::size_t star = kind.find('*'); star != std::string::npos) {
         count = kind.substr(star + 1);
         kind.resize(star);
@@ -38,6 +43,10 @@ bool ParseFault(const std::string& text, FaultOption& fault) {
     if (const std::size_t at = kind.find('@'); at != std::string::npos) {
         code = kind.substr(at + 1);
         kind.resize(at);
+    }
+    if (const std::size_t colon = kind.find(':'); colon != std::string::npos) {
+        ms = kind.substr(colon + 1);
+        kind.resize(colon);
     }
     bool known = false;
     for (const auto& [name, value] : kFaultNames) {
@@ -48,6 +57,12 @@ bool ParseFault(const std::string& text, FaultOption& fault) {
     }
     if (!known) return false;
     unsigned long number = 0;
+    const bool timed =
+        fault.fault == sim::Fault::kLateReply || fault.fault == sim::Fault::kDoubleReply;
+    if (ms && (!timed || !ParseNumber(*ms, 600000, number))) return false;
+    if (!ms && fault.fault == sim::Fault::kLateReply) return false;
+    fault.ms = static_cast<std::uint32_t>(number);
+    number = 0;
     if (!code.empty()) {
         if (!ParseNumber(code, 0x2D, number) || number == 0) return false;
         fault.code = static_cast<sim::Code>(number);
@@ -262,7 +277,10 @@ finds the cleaner on "USB" and on "COM1", and ends when the command ends.
   --talkative MS           send a display report of its own every MS milliseconds over USB
   --fault KIND[@CODE][*N]  misbehave on the next N commands (or every one: *forever), or on
                            commands with this code; KIND is no-reply, short-reply,
-                           inconsistent-reply, delayed-reply, garbage, partial-write, disappear
+                           inconsistent-reply, delayed-reply, garbage, partial-write,
+                           disappear, late:MS (the reply MS milliseconds later than usual)
+                           or double[:MS] (the reply sent twice, the copy MS after the first,
+                           default right behind it); e.g. late:700@0x29*3
   --reattach-after MS      a cleaner that disappeared comes back after MS (default 3000)
   --warming-cycle S        live values of an S-second cycle: the tank warms 25 to 60 C, the
                            frequency sweeps 40000 to 41000 Hz

@@ -14,6 +14,7 @@ struct FaultOption {
     sim::Fault fault;
     std::optional<sim::Code> code;  // every command when empty
     int count = 1;                  // -1: for ever
+    std::uint32_t ms = 0;           // a late reply's extra time; the gap before a doubled copy
 };
 
 struct Options {

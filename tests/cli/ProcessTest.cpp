@@ -650,6 +650,67 @@ TEST_P(ProcessTest, SettingsFileMustBeASmallRegularFile) {
     EXPECT_TRUE(TraceWrites().empty());
 }
 
+// Replies late or sent twice over the real devices: info, settings export and settings import
+// print, save and write the cleaner's values or fail with 1, never a wrong value with 0. Late
+// here is past the read's wait (347 ms for a serial text reply, 500 ms on USB) and within the
+// quiet time that follows it; the doubled replies come right behind the first.
+TEST_P(ProcessTest, LateAndDoubledRepliesGiveTheCleanersValuesOrFail) {
+    const std::string late = Serial() ? "late:450" : "late:650";
+    const std::vector<std::string> faults = {"--fault", late + "@0x20", "--fault", late + "@0x24*2",
+                                             "--fault", late + "@0x03", "--fault", "double@0x07",
+                                             "--fault", "double@0x01",  "--fault", "double@0x05"};
+    const auto withFaults = [&](std::vector<std::string> options) {
+        options.insert(options.end(), faults.begin(), faults.end());
+        return options;
+    };
+    StartSim(withFaults({"--records", "4"}));
+    int status = Run({"info"});
+    EXPECT_TRUE(status == 0 || status == 1) << last->Err();
+    if (status == 0) {
+        EXPECT_EQ(last->Out(), std::string("interface version  2.3\n"
+                                           "firmware           QV 2.13 Dec 2025\n"
+                                           "esn                ") +
+                                   kEsn + "\nmodel              3\nrecords            4\n");
+    }
+    EXPECT_EQ(status, 0) << "each fault costs a retry, not the command: " << last->Err();
+
+    sim.Stop();
+    StopServer();
+    StartSim(withFaults({}));
+    const std::string file = dir / "settings.json";
+    status = Run({"settings", "export", file});
+    EXPECT_EQ(status, 0) << last->Err();
+    const std::string exported = Contents(file);
+    const std::string expected = std::string("{\n  \"format\": \"quivelta-settings-1\",\n") +
+                                 "  \"esn\": \"" + kEsn +
+                                 "\",\n  \"model\": 3,\n  \"empty_freq\": 48000,\n"
+                                 "  \"upper_freq\": 53000,\n  \"power_cal\": 100,\n"
+                                 "  \"temp_cal\": 100,\n  \"hs_limit\": 85,\n"
+                                 "  \"run_time\": 121,\n  \"first_date\": 260101,\n"
+                                 "  \"firmware\": \"QV 2.13 Dec 2025\",\n"
+                                 "  \"interface_version\": \"2.3\"\n}\n";
+    if (status == 0) {
+        EXPECT_EQ(exported, expected);
+    }
+
+    sim.Stop();
+    StopServer();
+    StartSim(withFaults({}));
+    std::string changed = expected;
+    changed.replace(changed.find("\"hs_limit\": 85"), 14, "\"hs_limit\": 90");
+    Write(file, changed);
+    status = Run({"settings", "import", file, "--yes"});
+    EXPECT_TRUE(status == 0 || status == 1) << last->Err();
+    EXPECT_EQ(status, 0) << last->Err();
+    if (status == 0) {
+        EXPECT_EQ(last->Out(), "hs_limit: 85 -> 90\nwritten, saved to flash and read back\n");
+        // What the cleaner holds now, read once more without faults.
+        const std::string check = dir / "check.json";
+        ASSERT_EQ(Run({"settings", "export", check}), 0) << last->Err();
+        EXPECT_EQ(Contents(check), changed);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, ProcessTest,
                          ::testing::Values(Link::kSerial, Link::kUsb, Link::kRemote), LinkTestName);
 

@@ -16,7 +16,12 @@ TEST(SimOptions, CommandLines) {
         {{"--record", "Cycle 1\\r\\n\\x41"}, true},
         {{"--fault", "no-reply@0x28*3", "--fault", "disappear", "--fault", "garbage*forever"},
          true},
+        {{"--fault", "late:700@0x29*3", "--fault", "double", "--fault", "double:5@0x07"}, true},
         {{"--state-dir", "/tmp/x", "--", "QuiveltaUSB", "obTu"}, true},
+        {{"--fault", "late"}, false},
+        {{"--fault", "late:"}, false},
+        {{"--fault", "late:x@0x29"}, false},
+        {{"--fault", "no-reply:10"}, false},
         {{"--records"}, false},
         {{"--records", "-1"}, false},
         {{"--records", "12x"}, false},
@@ -48,15 +53,23 @@ TEST(SimOptions, CommandLines) {
 TEST(SimOptions, ValuesReachTheirFields) {
     simprogram::Options options;
     std::string error;
-    ASSERT_TRUE(
-        simprogram::ParseOptions({"--record", "A\\r\\n\\0B", "--fault", "short-reply@0x28*2",
-                                  "--no-pacing", "--", "cmd", "--records"},
-                                 options, error));
+    ASSERT_TRUE(simprogram::ParseOptions(
+        {"--record", "A\\r\\n\\0B", "--fault", "short-reply@0x28*2", "--fault", "late:700@0x29*3",
+         "--fault", "double*forever", "--no-pacing", "--", "cmd", "--records"},
+        options, error));
     EXPECT_EQ(options.recordTexts, (std::vector<std::string>{std::string("A\r\n\0B", 5)}));
-    ASSERT_EQ(options.faults.size(), 1u);
+    ASSERT_EQ(options.faults.size(), 3u);
     EXPECT_EQ(options.faults[0].fault, sim::Fault::kShortReply);
     EXPECT_EQ(options.faults[0].code, sim::Code::kGetDisplay);
     EXPECT_EQ(options.faults[0].count, 2);
+    EXPECT_EQ(options.faults[1].fault, sim::Fault::kLateReply);
+    EXPECT_EQ(options.faults[1].code, sim::Code::kGetDisplayLen);
+    EXPECT_EQ(options.faults[1].count, 3);
+    EXPECT_EQ(options.faults[1].ms, 700u);
+    EXPECT_EQ(options.faults[2].fault, sim::Fault::kDoubleReply);
+    EXPECT_EQ(options.faults[2].code, std::nullopt);
+    EXPECT_EQ(options.faults[2].count, -1);
+    EXPECT_EQ(options.faults[2].ms, 0u);
     EXPECT_FALSE(options.pacing);
     EXPECT_EQ(options.command, (std::vector<std::string>{"cmd", "--records"}))
         << "everything after -- belongs to the command";
