@@ -2,26 +2,36 @@
 # Runs the release programs on real device stacks: boots Debian's kernel under QEMU (no KVM
 # needed) with this machine's root file system shared read-only, and runs the rows of
 # scripts/real-kernel/rows.sh as the guest's job: the simulator made a real HID device through
-# the kernel's uhid (a real /dev/hidrawN and sysfs entry) and a cleaner on a real 8250 UART.
+# the kernel's uhid (a real /dev/hidrawN and sysfs entry, served to Windows programs by Wine's
+# HID stack) and a cleaner on a real 8250 UART.
 # Each row prints one PASS or FAIL line; the stage fails when a row fails or the guest does not
 # finish within its time limit.
 #
-# Uses the release preset's programs (build/release: quivelta, quivelta-sim), building them
-# when missing. The kernel package is downloaded (not installed) once and kept in
+# Uses the release preset's programs (build/release: quivelta, quivelta-sim, QuiveltaUSB) and
+# the windows-release preset's (quivelta.exe, QuiveltaUSB.exe), building them when missing. The kernel package is downloaded (not installed) once and kept in
 # build/real-kernel/ (QUIVELTA_KERNEL_CACHE moves it). Time limit of the guest:
-# QUIVELTA_KERNEL_TIMEOUT seconds (420); QUIVELTA_KERNEL_KEEP=1 keeps its folder (console, logs);
+# QUIVELTA_KERNEL_TIMEOUT seconds (480); QUIVELTA_KERNEL_KEEP=1 keeps its folder (console, logs);
 # QUIVELTA_KERNEL_ROWS="name ..." runs only those rows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 started=$SECONDS
 
-bash scripts/deps.sh qemu-system-x86 busybox-static udev python3
+bash scripts/deps.sh qemu-system-x86 busybox-static udev python3 wine64 fonts-wine xvfb xauth
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+[ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
 
 release=$repo/build/release
 if [ ! -x "$release/cli/quivelta" ] || [ ! -x "$release/sim/program/quivelta-sim" ]; then
     cmake --preset release >/dev/null
     cmake --build --preset release -j "$(nproc)" --target quivelta quivelta-sim
+fi
+
+windows=$repo/build/windows-release
+if [ ! -f "$windows/cli/quivelta.exe" ] || [ ! -f "$windows/win32/QuiveltaUSB.exe" ]; then
+    cmake --preset windows-release >/dev/null
+    cmake --build --preset windows-release -j "$(nproc)" --target quivelta QuiveltaUSB
 fi
 
 # The kernel: Debian's current image package, unpacked only.
@@ -79,15 +89,36 @@ cp scripts/real-kernel/init "$work/initramfs/init"
 echo "$repo/scripts/real-kernel/rows.sh" >"$work/initramfs/job"
 (cd "$work/initramfs" && find . | busybox cpio -o -H newc 2>/dev/null | gzip -1) >"$work/initramfs.cpio.gz"
 
+# A Wine prefix made here once (wineboot takes minutes in the guest) with winebus serving
+# hidraw devices (its SDL bus off); the guest copies it to its own /tmp.
+prefix=$cache/wineprefix
+if [ ! -f "$prefix/.ready" ]; then
+    rm -rf "$prefix"
+    (
+        export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+        timeout 300 "$wine" wineboot -i >/dev/null 2>&1
+        timeout 60 "$wine" reg add 'HKLM\System\CurrentControlSet\Services\WineBus' \
+            /v 'Enable SDL' /t REG_DWORD /d 0 /f >/dev/null
+        timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+            >/dev/null
+        timeout 120 "$wineserver" -w
+    )
+    touch "$prefix/.ready"
+fi
+cp -a "$prefix" "$work/out/wineprefix"
+
 cat >"$work/out/env" <<ENV
 REPO='$repo'
 RELEASE='$release'
+WINDOWS='$windows'
+WINE='$wine'
+WINESERVER='$wineserver'
 ROWS='${QUIVELTA_KERNEL_ROWS:-}'
 ENV
 
 # Guest ttyS1 and ttyS2 joined to each other through two UDP ports on the loopback.
 a=$((20000 + RANDOM % 20000)) b=$((a + 1))
-limit=${QUIVELTA_KERNEL_TIMEOUT:-420}
+limit=${QUIVELTA_KERNEL_TIMEOUT:-480}
 echo "guest: $image, $(wc -l <"$work/initramfs/modules.order") modules; set up in $((SECONDS - started)) s"
 boot=$SECONDS
 status=0

@@ -216,11 +216,110 @@ udev_rule() {
     grep -q '^TAGS=.*:uaccess:' udev.txt || fail "$node has no uaccess tag"
 }
 
+# The Windows programs under Wine, copied into the guest's own /tmp (Wine loads programs from
+# the 9p share corrupted), with a prefix made on the host and udevd running, through which
+# winebus learns of devices that come and go.
+wine_setup() {
+    mkdir -p /tmp/win
+    cp "$WINDOWS/cli/quivelta.exe" "$WINDOWS/win32/QuiveltaUSB.exe" /tmp/win/
+    cp -a "$out/wineprefix" /tmp/wineprefix
+    /lib/systemd/systemd-udevd --daemon
+    export WINEPREFIX=/tmp/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    "$WINESERVER" -p
+    # Wine's own processes (services, winedevice with winebus) start now, away from the rows'
+    # output, and stay with the server.
+    timeout 300 "$WINE" wineboot >/dev/null 2>&1 </dev/null
+}
+# quivelta.exe's standard output with Windows line ends made Linux ones. Through a file: a
+# pipe would stay open as long as any Wine process that inherited it.
+wine_cli() {
+    local output status=0
+    output=$(mktemp)
+    timeout 120 "$WINE" /tmp/win/quivelta.exe "$@" >"$output" || status=$?
+    tr -d '\r' <"$output"
+    rm -f "$output"
+    return "$status"
+}
+
+wine_ports_info_log() {
+    start_sim --uhid --no-serial --esn "$esn" "${records[@]}"
+    hidraw_of "$esn"
+    wine_cli ports --json >ports.json
+    cat ports.json
+    json ports.json "[(c['port'].lower().startswith(r'\\\\?\\hid#vid_0b6a&pid_a348'), c['state'],
+        c['esn'], c['model']) for c in j if c['link'] == 'usb'] == [(True, 'free', '$esn', 3)]"
+    wine_cli info --json >info.json
+    cat info.json
+    json info.json "j == {'interface_version': '2.3', 'firmware': 'QV 2.13 Dec 2025',
+        'esn': '$esn', 'model': 3, 'records': 3}"
+    rm -f log.txt
+    (cd /tmp/win && wine_cli log save log.txt)
+    expected_log "$esn" >expected.txt
+    cmp /tmp/win/log.txt expected.txt || { od -c /tmp/win/log.txt | head -n 30; return 1; }
+}
+
+wine_in_use() {
+    start_sim --uhid --no-serial --esn "$esn"
+    hidraw_of "$esn"
+    # Written straight to its file, to be seen while it runs.
+    timeout 180 "$WINE" /tmp/win/quivelta.exe live --count 40 --interval 250 --csv \
+        >live.crlf 2>live.err &
+    first=$!
+    for _ in $(seq 900); do [ "$(wc -l <live.crlf)" -ge 2 ] && break; sleep 0.1; done
+    [ "$(wc -l <live.crlf)" -ge 2 ] || fail "the first program shows no live values"
+    status=0
+    wine_cli info >second.out 2>second.err || status=$?
+    cat second.err
+    [ "$status" -eq 1 ] || fail "second program: exit $status, not 1"
+    grep -q "is in use by another program" second.err || fail "no in-use message"
+    wait "$first" || fail "first program failed: $(cat live.err)"
+    tr -d '\r' <live.crlf >live.csv
+    cat live.csv
+    [ "$(wc -l <live.csv)" -eq 41 ] || fail "not 40 rows of live values"
+    tail -n +2 live.csv | grep -vc '40150' | grep -qx 0 || fail "a row without the frequency"
+}
+
+# The Win32 window on the uhid cleaner, on an Xvfb display of the guest: reaches the poll cycle.
+wine_window() {
+    start_sim --uhid --no-serial --esn "$esn" --trace window.trace
+    hidraw_of "$esn"
+    Xvfb :7 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    trap 'kill $window $xvfb 2>/dev/null; stop_sim' EXIT
+    DISPLAY=:7 "$WINE" /tmp/win/QuiveltaUSB.exe >window.out 2>&1 &
+    window=$!
+    wait_frames window.trace 28 5 120
+}
+
+# The cleaner sends the interface version's reply twice: the copy, waiting when the next
+# request goes out, must not be taken for the firmware's answer, nor any later value shift.
+uhid_doubled_reply() {
+    start_sim --uhid --no-serial --esn "$esn" "${records[@]}" --fault double:5@0x01
+    hidraw_of "$esn"
+    check_info USB "$esn"
+    check_log_save USB "$esn"
+}
+
+wine_doubled_reply() {
+    start_sim --uhid --no-serial --esn "$esn" "${records[@]}" --fault double:5@0x01
+    hidraw_of "$esn"
+    wine_cli info --json >info.json
+    cat info.json
+    json info.json "j == {'interface_version': '2.3', 'firmware': 'QV 2.13 Dec 2025',
+        'esn': '$esn', 'model': 3, 'records': 3}"
+}
+
 row uhid_ports uhid_ports
 row uhid_info_and_log uhid_info_and_log
 row uhid_settings uhid_settings
 row uhid_in_use uhid_in_use
 row uart_info_and_log uart_info_and_log
+row uhid_doubled_reply uhid_doubled_reply
 row uhid_unplug_log_save uhid_unplug_log_save
 row window_uhid window_uhid
 row udev_rule udev_rule
+wine_setup >"$out/wine_setup.log" 2>&1
+row wine_ports_info_log wine_ports_info_log
+row wine_doubled_reply wine_doubled_reply
+row wine_in_use wine_in_use
+row wine_window wine_window
