@@ -318,7 +318,7 @@ row uhid_doubled_reply uhid_doubled_reply
 row uhid_unplug_log_save uhid_unplug_log_save
 row window_uhid window_uhid
 row udev_rule udev_rule
-wine_setup >"$out/wine_setup.log" 2>&1
+case " ${ROWS:-wine_} " in *" wine_"*) wine_setup >"$out/wine_setup.log" 2>&1 ;; esac
 row wine_ports_info_log wine_ports_info_log
 row wine_doubled_reply wine_doubled_reply
 row wine_in_use wine_in_use
