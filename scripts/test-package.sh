@@ -120,7 +120,7 @@ test_deb() {
         zcat "$file" | grep -q "QuiveltaUSB $version" || fail "version in $file"
     done
     [ "$(/usr/bin/quivelta-sim --version)" = "quivelta-sim $version" ] || fail "quivelta-sim --version"
-    grep -q 'ATTRS{idVendor}=="0b6a", ATTRS{idProduct}=="a348", TAG+="uaccess"' \
+    grep -q 'KERNELS=="0003:0B6A:A348.\*", TAG+="uaccess"' \
         /usr/lib/udev/rules.d/60-quivelta-usb.rules || fail "udev rule"
 
     echo "== installed QuiveltaUSB against the installed quivelta-sim over USB"

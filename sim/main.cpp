@@ -1,5 +1,6 @@
-// quivelta-sim: a simulated Quivelta cleaner on a pseudo-terminal and a virtual hidraw device,
-// for trying QuiveltaUSB without the cleaner and for its end-to-end tests.
+// quivelta-sim: a simulated Quivelta cleaner on a pseudo-terminal and a virtual hidraw device
+// (or on an existing serial port, and as a real HID device made through /dev/uhid), for trying
+// QuiveltaUSB without the cleaner and for its end-to-end tests.
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -22,6 +23,7 @@
 #include "program/HidEndpoint.h"
 #include "program/Options.h"
 #include "program/SerialEndpoint.h"
+#include "program/UhidEndpoint.h"
 #include "sim/Cleaner.h"
 #include "sim/WarmingCycle.h"
 
@@ -121,12 +123,15 @@ std::vector<std::string> CleanerEsns(const simprogram::Options& options, const s
 // One simulated cleaner with its two links.
 struct Unit {
     Unit(const simprogram::Options& options, int number, const std::string& esn)
-        : serial(cleaner, options.pacing), hid(cleaner, number) {
+        : serial(cleaner, options.pacing && options.device.empty()),
+          hid(cleaner, number),
+          uhid(cleaner) {
         SetUpCleaner(cleaner, options, esn);
     }
     sim::Cleaner cleaner;
     simprogram::SerialEndpoint serial;
     simprogram::HidEndpoint hid;
+    simprogram::UhidEndpoint uhid;
     std::string serialLink;
     std::uint64_t reattachAtUs = 0;
     std::uint64_t nextUnsolicitedUs = 0;
@@ -186,26 +191,43 @@ int main(int argc, char* argv[]) {
         serialLinks.push_back(unit->serialLink);
         units.push_back(std::move(unit));
     }
+    bool uhidFailed = false;
     const auto open = [&](Unit& unit) {
-        if (options.serial && !unit.serial.Open(unit.serialLink, error)) return false;
-        if (options.usb && !unit.hid.Open(options.stateDir, error)) return false;
+        if (options.serial && !options.device.empty()) {
+            if (!unit.serial.OpenDevice(options.device, error)) return false;
+        } else if (options.serial && !unit.serial.Open(unit.serialLink, error)) {
+            return false;
+        }
+        if (options.usb && options.uhid) {
+            uhidFailed = !unit.uhid.Open(error);
+            if (uhidFailed) return false;
+        } else if (options.usb && !unit.hid.Open(options.stateDir, error)) {
+            return false;
+        }
         return true;
     };
     for (const std::unique_ptr<Unit>& unit : units) {
         if (!open(*unit)) {
             std::fprintf(stderr, "quivelta-sim: %s\n", error.c_str());
-            return 1;
+            units.clear();  // devices made so far go again
+            if (temporary) RemoveStateDir(options.stateDir, serialLinks);
+            return uhidFailed ? 2 : 1;
         }
     }
+    const bool pseudoTerminals = options.serial && options.device.empty();
+    const bool virtualHid = options.usb && !options.uhid;
     for (std::size_t i = 0; i < units.size(); ++i) {
-        if (options.serial) {
+        if (pseudoTerminals) {
             std::printf("serial: %s\nQUIVELTA_COM%zu=%s\n", units[i]->serial.TerminalPath().c_str(),
                         i + 1, units[i]->serialLink.c_str());
+        } else if (options.serial) {
+            std::printf("serial: %s\n", units[i]->serial.TerminalPath().c_str());
         }
-        if (options.usb) std::printf("usb: %s\n", units[i]->hid.NodePath().c_str());
+        if (virtualHid) std::printf("usb: %s\n", units[i]->hid.NodePath().c_str());
+        if (options.uhid) std::printf("usb: %s\n", units[i]->uhid.Description().c_str());
     }
     const simprogram::HidEndpoint& firstHid = units.front()->hid;
-    if (options.usb) {
+    if (virtualHid) {
         std::printf("QUIVELTA_SYSFS_ROOT=%s\nQUIVELTA_DEV_ROOT=%s\n", firstHid.SysfsRoot().c_str(),
                     firstHid.DevRoot().c_str());
     }
@@ -217,11 +239,11 @@ int main(int argc, char* argv[]) {
 
     pid_t child = -1;
     if (!options.command.empty()) {
-        for (std::size_t i = 0; options.serial && i < units.size(); ++i) {
+        for (std::size_t i = 0; pseudoTerminals && i < units.size(); ++i) {
             setenv(("QUIVELTA_COM" + std::to_string(i + 1)).c_str(), units[i]->serialLink.c_str(),
                    1);
         }
-        if (options.usb) {
+        if (virtualHid) {
             setenv("QUIVELTA_SYSFS_ROOT", firstHid.SysfsRoot().c_str(), 1);
             setenv("QUIVELTA_DEV_ROOT", firstHid.DevRoot().c_str(), 1);
         }
@@ -253,22 +275,26 @@ int main(int argc, char* argv[]) {
                 unit->cleaner.Reattach();
                 if (!open(*unit)) std::fprintf(stderr, "quivelta-sim: %s\n", error.c_str());
             }
-            if (options.talkativeMs && unit->hid.IsOpen() && now >= unit->nextUnsolicitedUs) {
+            if (options.talkativeMs && (unit->hid.IsOpen() || unit->uhid.IsOpen()) &&
+                now >= unit->nextUnsolicitedUs) {
                 unit->hid.SendUnsolicited(now);
+                unit->uhid.SendUnsolicited(now);
                 unit->nextUnsolicitedUs = now + std::uint64_t{*options.talkativeMs} * 1000;
             }
             unit->serial.Flush(now);
             unit->hid.Flush(now);
+            unit->uhid.Flush(now);
             if (unit->serial.IsOpen()) {
                 fds.push_back(
                     {unit->serial.PollFd(),
                      static_cast<short>(POLLIN | (unit->serial.WantsWrite() ? POLLOUT : 0)), 0});
             }
             unit->hid.AddPollFds(fds);
+            unit->uhid.AddPollFds(fds);
             owners.resize(fds.size(), unit.get());
             for (std::uint64_t due :
-                 {unit->serial.NextDueUs(), unit->hid.NextDueUs(), unit->reattachAtUs,
-                  options.talkativeMs ? unit->nextUnsolicitedUs : 0}) {
+                 {unit->serial.NextDueUs(), unit->hid.NextDueUs(), unit->uhid.NextDueUs(),
+                  unit->reattachAtUs, options.talkativeMs ? unit->nextUnsolicitedUs : 0}) {
                 if (due != 0) wakeUs = std::min(wakeUs, due);
             }
         }
@@ -283,6 +309,8 @@ int main(int argc, char* argv[]) {
             Unit& unit = *owners[i];
             if (unit.serial.IsOpen() && fds[i].fd == unit.serial.PollFd()) {
                 if (fds[i].revents & POLLIN) unit.serial.OnReadable(now);
+            } else if (unit.uhid.IsOpen() && fds[i].fd == unit.uhid.PollFd()) {
+                unit.uhid.OnEvents(fds[i], now);
             } else {
                 unit.hid.OnEvents(fds[i], now);
             }
@@ -296,6 +324,7 @@ int main(int argc, char* argv[]) {
             if (!unit->cleaner.IsPresent() && unit->reattachAtUs == 0) {
                 unit->serial.Close();
                 unit->hid.Close();
+                unit->uhid.Close();
                 unit->reattachAtUs = now + std::uint64_t{options.reattachMs} * 1000;
             }
         }
@@ -304,6 +333,7 @@ int main(int argc, char* argv[]) {
     for (const std::unique_ptr<Unit>& unit : units) {
         unit->serial.Close();
         unit->hid.Close();
+        unit->uhid.Close();
     }
     if (temporary) RemoveStateDir(options.stateDir, serialLinks);
     if (child > 0 && g_stop) kill(child, SIGTERM);

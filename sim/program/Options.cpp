@@ -146,6 +146,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             options.usb = false;
             continue;
         }
+        if (option == "--uhid") {
+            options.uhid = true;
+            continue;
+        }
         if (option == "--no-pacing") {
             options.pacing = false;
             continue;
@@ -166,6 +170,9 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
         };
         if (option == "--state-dir") {
             options.stateDir = value;
+        } else if (option == "--device") {
+            if (value.empty()) return bad();
+            options.device = value;
         } else if (option == "--serial-link") {
             options.serialLink = value;
         } else if (option == "--reply-delay") {
@@ -215,6 +222,17 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             return false;
         }
     }
+    if (!options.device.empty() &&
+        (options.cleaners != 1 || !options.serial || !options.serialLink.empty())) {
+        error =
+            "--device serves one cleaner on that port: no --cleaners, --no-serial or "
+            "--serial-link with it";
+        return false;
+    }
+    if (options.uhid && !options.usb) {
+        error = "--uhid and --no-usb exclude each other";
+        return false;
+    }
     if (options.esns.size() > static_cast<std::size_t>(options.cleaners)) {
         error = "more --esn than cleaners";
         return false;
@@ -234,6 +252,15 @@ finds the cleaner on "USB" and on "COM1", and ends when the command ends.
   --serial-link PATH       keep a symbolic link to the pseudo-terminal here (default
                            DIR/ttyQV0); a restarted simulator is found at the same name
   --no-serial, --no-usb    leave out one of the links
+  --uhid                   present each cleaner to the kernel through /dev/uhid instead of
+                           the virtual hidraw device: the kernel makes a real hidraw node
+                           (bus USB, vendor 0B6A, product A348, the ESN as its unique id),
+                           which every program on this machine finds as a cleaner on USB;
+                           needs the uhid module (modprobe uhid) and root or access to
+                           /dev/uhid (exit status 2 without)
+  --device PATH            serve the cleaner on this existing serial port (a UART, or a USB
+                           serial adapter with a null-modem cable to the PC under test) at
+                           115200 baud 8N1 without flow control, instead of a pseudo-terminal
   --no-pacing              serial bytes cross the line at once instead of at 115200 baud
   --reply-delay MS         time from a command to its reply (default 10)
   --records N              N generated cycle-log records

@@ -22,6 +22,8 @@ struct Options {
     std::string serialLink;  // stable name of the pseudo-terminal; <stateDir>/ttyQV0 if empty
     bool serial = true;
     bool usb = true;
+    bool uhid = false;   // the USB link is a real HID device made through /dev/uhid
+    std::string device;  // an existing serial port to serve instead of a pseudo-terminal
     bool pacing = true;  // serial bytes cross the line, both ways, at 115200 baud
     std::uint32_t replyDelayMs = 10;
     std::optional<int> records;            // generated records

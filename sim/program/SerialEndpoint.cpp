@@ -62,6 +62,29 @@ bool SerialEndpoint::Open(const std::string& link, std::string& error) {
     return true;
 }
 
+bool SerialEndpoint::OpenDevice(const std::string& path, std::string& error) {
+    posix::UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    termios tio{};
+    if (!fd.Valid() || ::tcgetattr(fd.Get(), &tio) != 0) {
+        error = "cannot open the serial port " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    ::cfmakeraw(&tio);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | CRTSCTS);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    if (::cfsetispeed(&tio, B115200) != 0 || ::cfsetospeed(&tio, B115200) != 0 ||
+        ::tcsetattr(fd.Get(), TCSANOW, &tio) != 0) {
+        error = "cannot set " + path + " to 115200 baud 8N1: " + std::strerror(errno);
+        return false;
+    }
+    ::tcflush(fd.Get(), TCIOFLUSH);
+    m_master = std::move(fd);
+    m_terminal = path;
+    m_device = true;
+    return true;
+}
+
 void SerialEndpoint::Close() {
     m_master.Reset();
     m_terminalFd.Reset();

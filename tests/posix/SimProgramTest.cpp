@@ -31,6 +31,11 @@ TEST(SimOptions, CommandLines) {
         {{"--record", "bad escape \\q"}, false},
         {{"--record", "cut \\x4"}, false},
         {{"--usb-report-length", "1"}, false},
+        {{"--uhid", "--no-serial"}, true},
+        {{"--device", "/dev/ttyS2", "--no-usb"}, true},
+        {{"--device", "/dev/ttyS2", "--cleaners", "2"}, false},
+        {{"--device", "/dev/ttyS2", "--no-serial"}, false},
+        {{"--uhid", "--no-usb"}, false},
         {{"--"}, false},
         {{"--frobnicate", "1"}, false},
     };
