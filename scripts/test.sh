@@ -42,4 +42,9 @@ cmake --build --preset bench -j "$jobs"
 
 stage "packages"
 bash scripts/test-package.sh
+
+# Real device stacks: the release programs just packaged, on a guest kernel's hidraw and UART
+# and, for the Windows programs, Wine's HID stack.
+stage "real kernel and Wine's HID stack under QEMU"
+bash scripts/test-real-kernel.sh
 stage ""
