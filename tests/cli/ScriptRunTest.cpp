@@ -274,7 +274,8 @@ TEST_F(ScriptRunTest, TheChartIsSavedWhenTheLinkDrops) {
     }));
     sim.Kill();
     EXPECT_EQ(live->Wait(), 1);
-    EXPECT_EQ(live->Err().rfind("quivelta: read live values: ", 0), 0u) << live->Err();
+    EXPECT_EQ(live->Err(),
+              "quivelta: read live values: link lost (a command may not have been written)\n");
     EXPECT_NE(Contents(dir / "x.svg").find("</svg>"), std::string::npos);
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"x.svg"});
 }
