@@ -33,6 +33,10 @@ class IConsole {
     // While held, every further interruption only marks the program interrupted: a write-back
     // under way is never cut in half.
     virtual void HoldInterrupts(bool hold) = 0;
+    // A file the program has made and must not leave behind (a staging file): when a signal
+    // ends the program at once, it is removed first. Forgotten once put in place or removed.
+    virtual void TrackTransientFile(const std::wstring& path) = 0;
+    virtual void ForgetTransientFile(const std::wstring& path) = 0;
     // The exit status of an interrupted command: 128 and the signal's number (130 for Ctrl-C).
     virtual int InterruptStatus() const = 0;
     virtual std::optional<std::string> Environment(const std::string& name) const = 0;

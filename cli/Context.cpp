@@ -11,7 +11,7 @@ Context::Context(Backends& backends_, IConsole& console_, std::wstring port_, bo
       port(std::move(port_)),
       usbChoice(std::move(usbChoice_)),
       verbose(verbose_),
-      files(backends_.files),
+      files(backends_.files, console_),
       host(backends_.clock),
       platform{host,  backends_.clock, backends_.serialPorts, backends_.hidBus,
                files, backends_.codec} {

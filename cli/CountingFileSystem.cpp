@@ -31,6 +31,7 @@ std::unique_ptr<platform::IOutputFile> CountingFileSystem::Counted(
 }
 
 bool CountingFileSystem::Replace(const std::wstring& from, const std::wstring& to) {
+    m_keptExisting = false;
     const std::wstring target = incomplete && incomplete() ? IncompleteName(to) : to;
     // A look just before the rename: what appears in between is the one moment left open.
     if (keepExisting && m_files.Exists(target)) {
@@ -38,8 +39,15 @@ bool CountingFileSystem::Replace(const std::wstring& from, const std::wstring& t
         return false;
     }
     if (!m_files.Replace(from, target)) return false;
+    m_console.ForgetTransientFile(from);
     m_replacedAt = target;
     return true;
+}
+
+bool CountingFileSystem::Remove(const std::wstring& path) {
+    const bool removed = m_files.Remove(path);
+    if (removed) m_console.ForgetTransientFile(path);
+    return removed;
 }
 
 std::unique_ptr<platform::IOutputFile> CountingFileSystem::Create(const std::wstring& path) {
@@ -47,7 +55,9 @@ std::unique_ptr<platform::IOutputFile> CountingFileSystem::Create(const std::wst
 }
 
 std::unique_ptr<platform::IOutputFile> CountingFileSystem::CreateNew(const std::wstring& path) {
-    return Counted(m_files.CreateNew(path));
+    std::unique_ptr<platform::IOutputFile> file = Counted(m_files.CreateNew(path));
+    if (file) m_console.TrackTransientFile(path);
+    return file;
 }
 
 }  // namespace cli

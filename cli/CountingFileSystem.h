@@ -6,13 +6,17 @@
 #include <functional>
 #include <memory>
 
+#include "Console.h"
 #include "platform/Files.h"
 
 namespace cli {
 
 class CountingFileSystem final : public platform::IFileSystem {
   public:
-    explicit CountingFileSystem(platform::IFileSystem& files) : m_files(files) {}
+    // Every file made new here is a staging file: `console` removes it when a signal ends the
+    // program at once, until it has taken its name or has been removed.
+    CountingFileSystem(platform::IFileSystem& files, IConsole& console)
+        : m_files(files), m_console(console) {}
 
     std::uint64_t BytesWritten() const { return m_written; }
 
@@ -33,13 +37,14 @@ class CountingFileSystem final : public platform::IFileSystem {
     bool CanReplace(const std::wstring& path) override { return m_files.CanReplace(path); }
     std::unique_ptr<platform::IOutputFile> Create(const std::wstring& path) override;
     std::unique_ptr<platform::IOutputFile> CreateNew(const std::wstring& path) override;
-    bool Remove(const std::wstring& path) override { return m_files.Remove(path); }
+    bool Remove(const std::wstring& path) override;
     bool Replace(const std::wstring& from, const std::wstring& to) override;
 
   private:
     std::unique_ptr<platform::IOutputFile> Counted(std::unique_ptr<platform::IOutputFile> file);
 
     platform::IFileSystem& m_files;
+    IConsole& m_console;
     std::uint64_t m_written = 0;
     bool m_keptExisting = false;
     std::wstring m_replacedAt;

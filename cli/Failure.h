@@ -10,6 +10,8 @@ constexpr int kDone = 0;
 constexpr int kLink = 1;           // the cleaner did not answer or the link failed
 constexpr int kUsage = 2;          // usage error, a value refused, a confirmation not given
 constexpr int kFile = 3;           // a file could not be read, written or kept
+// The cleaner was changed as asked, but a file of the run (--record) could not be written.
+constexpr int kChangedFileNotWritten = 4;
 constexpr int kInterrupted = 130;  // Ctrl-C ended a command that was not done
 }  // namespace status
 

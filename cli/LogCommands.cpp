@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "Progress.h"
 #include "Utf8.h"
+#include "cyclelog/StagedLogFile.h"
 #include "window/ControlIds.h"
 
 namespace cli {
@@ -158,6 +159,14 @@ int LogSaveCommand(Context& ctx, const std::wstring& path, bool force) {
     const bool existed = ctx.files.Exists(path);
     if (existed && !force) {
         throw Failure{status::kFile, name + " exists and is kept: give --force to replace it"};
+    }
+    {
+        // A name that cannot be written (no such folder, no right to write in it, a file in
+        // use) fails before the link is opened; the window makes its own file later.
+        cyclelog::StagedLogFile probe(ctx.files, path);
+        if (!probe.Open()) {
+            throw Failure{status::kFile, "cannot write " + name + "; nothing was downloaded"};
+        }
     }
     Session& session = ctx.Open();
     session.RunUntilRecordCount("read record count");

@@ -4,12 +4,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cwctype>
+#include <limits>
+#include <optional>
 #include <sstream>
+#include <tuple>
 
 #include "Commands.h"
 #include "Plugging.h"
 #include "Record.h"
 #include "Utf8.h"
+#include "WholeNumber.h"
 #include "platform/Rfc2217Address.h"
 #include "resources/ResourceIds.h"
 #include "window/QuiveltaUSBDlg.h"
@@ -22,7 +26,8 @@ constexpr const char* kDescription =
     "Service, settings backup and restore, live values and cycle-log retrieval for the Quivelta\n"
     "ultrasonic cleaner, over USB or a COM port. Exit status: 0 done; 1 the cleaner did not\n"
     "answer or the link failed; 2 usage error, a value refused or a confirmation not given;\n"
-    "3 a file could not be read, written or kept; 130 interrupted before done.";
+    "3 a file could not be read, written or kept; 4 the cleaner was changed as asked, but the\n"
+    "--record file could not be written; 130 interrupted before done.";
 
 // The link choice as the window lists it, letter case ignored; empty when there is none.
 std::wstring LinkChoice(const std::string& name) {
@@ -72,23 +77,24 @@ int Run(const std::vector<std::string>& arguments, Backends& backends, IConsole&
     app.add_option("--port", port,
                    "USB (the first free cleaner), USB:<ESN>, a device path, COM1 to COM15, or "
                    "rfc2217://host:port (default: $QUIVELTA_PORT, else USB)");
-    app.add_option("--record", record,
-                   "write the run's activity log lines, each with its local time, to a new FILE");
+    CLI::Option* recordOption = app.add_option(
+        "--record", record,
+        "write the run's activity log lines, each with its local time, to a new FILE");
     app.add_flag("--verbose", verbose,
                  "show each connection attempt and a trace line per exchange on standard error");
-    int waitSeconds = -1;
-    app.add_option("--wait", waitSeconds,
-                   "when the cleaner is not there, wait up to SECONDS for it to appear")
-        ->type_name("SECONDS")
-        ->check(CLI::NonNegativeNumber);
+    std::string waitText;
+    CLI::Option* waitOption =
+        app.add_option("--wait", waitText,
+                       "when the cleaner is not there, wait up to SECONDS for it to appear")
+            ->type_name("SECONDS");
 
     bool json = false;
     bool yes = false;
     bool force = false;
     bool watch = false;
     bool csv = false;
-    int count = 0;
-    int interval = 0;
+    std::string countText = "0";
+    std::string intervalText = "0";
     std::string file;
     std::string key;
     std::string action;
@@ -134,13 +140,12 @@ int Run(const std::vector<std::string>& arguments, Backends& backends, IConsole&
         ->check(CLI::IsMember({"left", "right", "minus", "plus", "shift-left"}));
 
     CLI::App* live = app.add_subcommand("live", "the six live values, one row per round");
-    live->add_option("--count", count, "rows to print; 0 (the default) until interrupted")
-        ->check(CLI::NonNegativeNumber);
-    live->add_option("--interval", interval, "at least this many milliseconds between rows")
-        ->check(CLI::NonNegativeNumber);
+    live->add_option("--count", countText, "rows to print; 0 (the default) until interrupted");
+    live->add_option("--interval", intervalText, "at least this many milliseconds between rows");
     live->add_flag("--csv", csv, "comma-separated values with a header line");
     std::string svg;
-    live->add_option("--svg", svg, "at the end, the chart of the values read to a new FILE");
+    CLI::Option* svgOption =
+        live->add_option("--svg", svg, "at the end, the chart of the values read to a new FILE");
 
     CLI::App* log = app.add_subcommand("log", "the cycle log");
     log->require_subcommand(1);
@@ -201,9 +206,39 @@ int Run(const std::vector<std::string>& arguments, Backends& backends, IConsole&
     }
 
     Context ctx(backends, console, link, verbose, usbChoice);
-    if ((*exportCmd || *importCmd || *logSave) && file.empty()) {
-        PrintFailure(console, "FILE: an empty name names no file");
+    const auto emptyName = [&](const std::string& what) {
+        PrintFailure(console, what + ": an empty name names no file");
         return status::kUsage;
+    };
+    if ((*exportCmd || *importCmd || *logSave) && file.empty()) return emptyName("FILE");
+    if (recordOption->count() > 0 && record.empty()) return emptyName("--record");
+    if (*live && svgOption->count() > 0 && svg.empty()) return emptyName("--svg");
+    int waitSeconds = -1;
+    if (waitOption->count() > 0) {
+        std::string error;
+        const std::optional<std::int64_t> number =
+            ParseWholeNumberIn(waitText, 0, std::numeric_limits<int>::max(), error);
+        if (!number) {
+            PrintFailure(console, "--wait " + waitText + " " + error);
+            return status::kUsage;
+        }
+        waitSeconds = static_cast<int>(*number);
+    }
+    int count = 0;
+    int interval = 0;
+    if (*live) {
+        constexpr std::int64_t kMost = std::numeric_limits<int>::max();
+        std::string error;
+        for (const auto& [option, text, value] :
+             {std::tuple{"--count", &countText, &count},
+              std::tuple{"--interval", &intervalText, &interval}}) {
+            const std::optional<std::int64_t> number = ParseWholeNumberIn(*text, 0, kMost, error);
+            if (!number) {
+                PrintFailure(console, std::string(option) + " " + *text + " " + error);
+                return status::kUsage;
+            }
+            *value = static_cast<int>(*number);
+        }
     }
     const std::wstring path = FileNameFromUtf8(file);
     const std::wstring recordPath = FileNameFromUtf8(record);
@@ -226,8 +261,21 @@ int Run(const std::vector<std::string>& arguments, Backends& backends, IConsole&
         if (*reboot) return RebootCommand(ctx, yes);
         return status::kUsage;
     };
+    // What a done command changed in the cleaner; empty for one that only reads.
+    const auto changed = [&]() -> std::string {
+        if (*importCmd || *set) return "settings written and saved";
+        if (*clockSet) return "clock set";
+        if (*keyCmd) return "key " + key + " pressed";
+        if (*logClear) return "cycle log cleared";
+        if (*service) return "service " + action + " sent";
+        if (*reboot) return "reboot sent";
+        return "";
+    };
+    // The record's name is checked, and its file made, before the link is opened.
+    std::optional<NewFile> recordFile;
+    if (!recordPath.empty()) recordFile.emplace(ctx.files, recordPath, "--record");
     try {
-        if (!recordPath.empty()) CheckRecordFile(ctx.files, recordPath);
+        if (recordFile) recordFile->Prepare();
     } catch (const Failure& failure) {
         PrintFailure(console, failure.message);
         return failure.status;
@@ -239,7 +287,7 @@ int Run(const std::vector<std::string>& arguments, Backends& backends, IConsole&
         PrintFailure(console, failure.message);
         result = failure.status;
     }
-    return recordPath.empty() ? result : SaveRecord(ctx, recordPath, result);
+    return recordFile ? SaveRecord(ctx, *recordFile, result, changed()) : result;
 }
 
 }  // namespace

@@ -52,6 +52,46 @@ constexpr int kLastLiveSlot = 11;
 constexpr std::size_t kTimeWidth = 19;
 constexpr std::size_t kValueWidth = 12;
 
+// The header and a row per round of the poll cycle, until `count` rows (0: until interrupted).
+void PrintLiveRows(Context& ctx, Session& session, int count, int intervalMs, bool csv) {
+    std::vector<std::string> header{"time"};
+    std::vector<std::size_t> widths{kTimeWidth};
+    for (const LiveColumn& column : kLiveColumns) {
+        header.emplace_back(column.name);
+        widths.push_back(kValueWidth);
+    }
+    ctx.Out(csv ? CsvLine(header) : AlignedRow(header, widths));
+
+    std::vector<std::string> row(header.size());
+    bool started = false;  // a round runs from its first slot on
+    std::optional<std::uint32_t> lastRow;
+    int rows = 0;
+    while (count == 0 || rows < count) {
+        // An interrupt comes between ticks: no line is ever cut.
+        if (ctx.console.Interrupted()) break;
+        const int slot = session.Tick("read live values");
+        if (slot < 0) continue;
+        if (slot == 0) {
+            started = true;
+            std::fill(row.begin(), row.end(), std::string());
+        }
+        const bool valid = session.Dlg().IsLinkOpen() && session.Dlg().m_nTimeouts == 0;
+        for (std::size_t i = 0; i < std::size(kLiveColumns); ++i) {
+            // A value not answered in this round stays empty.
+            if (kLiveColumns[i].slot == slot && valid) {
+                row[i + 1] = ToUtf8(session.Text(kLiveColumns[i].box));
+            }
+        }
+        if (slot != kLastLiveSlot || !started) continue;
+        const std::uint32_t now = ctx.platform.clock.GetTickCount();
+        if (lastRow && now - *lastRow < static_cast<std::uint32_t>(intervalMs)) continue;
+        lastRow = now;
+        row[0] = IsoLocalTime(ctx.platform.clock.GetLocalTime());
+        ctx.Out(csv ? CsvLine(row) : AlignedRow(row, widths));
+        ++rows;
+    }
+}
+
 }  // namespace
 
 int DisplayCommand(Context& ctx, bool watch) {
@@ -112,58 +152,39 @@ int LiveCommand(Context& ctx, int count, int intervalMs, bool csv, const std::ws
     if (count < 0 || intervalMs < 0) {
         throw Failure{status::kUsage, "live: --count and --interval take 0 or more"};
     }
-    if (!svgPath.empty()) CheckNewFile(ctx.files, svgPath, "--svg");
+    // The chart's name is checked, and its file made, before the link is opened.
+    std::optional<NewFile> svg;
+    if (!svgPath.empty()) {
+        svg.emplace(ctx.files, svgPath, "--svg");
+        svg->Prepare();
+    }
     Session& session = ctx.Open();
     // The chart keeps every value the poll cycle reads from here on, while this command runs.
     chart::Recorder chartValues(ctx.platform.clock);
     const std::unique_ptr<CQuiveltaUSBDlg, void (*)(CQuiveltaUSBDlg*)> chartFed(
-        svgPath.empty() ? nullptr : &session.Dlg(),
+        svg ? &session.Dlg() : nullptr,
         [](CQuiveltaUSBDlg* dlg) { dlg->m_pLiveValueSink = nullptr; });
     if (chartFed) chartFed->m_pLiveValueSink = &chartValues;
-    std::vector<std::string> header{"time"};
-    std::vector<std::size_t> widths{kTimeWidth};
-    for (const LiveColumn& column : kLiveColumns) {
-        header.emplace_back(column.name);
-        widths.push_back(kValueWidth);
-    }
-    ctx.Out(csv ? CsvLine(header) : AlignedRow(header, widths));
-
-    std::vector<std::string> row(header.size());
-    bool started = false;  // a round runs from its first slot on
-    std::optional<std::uint32_t> lastRow;
-    int rows = 0;
-    while (count == 0 || rows < count) {
-        // An interrupt comes between ticks: no line is ever cut.
-        if (ctx.console.Interrupted()) break;
-        const int slot = session.Tick("read live values");
-        if (slot < 0) continue;
-        if (slot == 0) {
-            started = true;
-            std::fill(row.begin(), row.end(), std::string());
-        }
-        const bool valid = session.Dlg().IsLinkOpen() && session.Dlg().m_nTimeouts == 0;
-        for (std::size_t i = 0; i < std::size(kLiveColumns); ++i) {
-            // A value not answered in this round stays empty.
-            if (kLiveColumns[i].slot == slot && valid) {
-                row[i + 1] = ToUtf8(session.Text(kLiveColumns[i].box));
-            }
-        }
-        if (slot != kLastLiveSlot || !started) continue;
-        const std::uint32_t now = ctx.platform.clock.GetTickCount();
-        if (lastRow && now - *lastRow < static_cast<std::uint32_t>(intervalMs)) continue;
-        lastRow = now;
-        row[0] = IsoLocalTime(ctx.platform.clock.GetLocalTime());
-        ctx.Out(csv ? CsvLine(row) : AlignedRow(row, widths));
-        ++rows;
-    }
-    if (!svgPath.empty()) {
+    // The chart of the rows read, when the rows are done, at Ctrl-C or when the link drops.
+    const auto saveChart = [&]() -> std::optional<std::string> {
+        if (!svg) return std::nullopt;
         chart::View view;
         view.wholeSession = true;  // the run, however long
         const chart::Scene scene = chart::BuildScene(chartValues.Values(), view, 1000, 720);
-        if (!WriteNewFile(ctx.files, svgPath, chart::ToSvg(scene))) {
-            throw Failure{status::kFile,
-                          "--svg " + ToUtf8(svgPath) + ": the chart could not be written"};
+        const std::optional<std::string> failed = svg->Save(chart::ToSvg(scene));
+        if (failed) return svg->Name() + ": " + *failed;
+        return std::nullopt;
+    };
+    try {
+        PrintLiveRows(ctx, session, count, intervalMs, csv);
+    } catch (Failure& failure) {
+        if (const std::optional<std::string> failed = saveChart()) {
+            failure.message += "\n" + *failed;
         }
+        throw;
+    }
+    if (const std::optional<std::string> failed = saveChart()) {
+        throw Failure{status::kFile, *failed};
     }
     return status::kDone;
 }

@@ -170,19 +170,18 @@ int SettingsExportCommand(Context& ctx, const std::wstring& path, bool force) {
         throw Failure{status::kFile,
                       ToUtf8(path) + " exists and is kept: give --force to replace it"};
     }
+    // Staged beside the target and put in its place only when whole, by the rules of a saved
+    // log; made before the link is opened, so a name that cannot be written fails first.
+    cyclelog::StagedLogFile file(ctx.files, path);
+    if (!file.Open()) throw Failure{status::kFile, "cannot write " + ToUtf8(path)};
     Session& session = ctx.Open();
     const std::string text = WriteSettingsFile(ReadSettings(session));
 
-    // Staged beside the target and put in its place only when whole, by the rules of a saved log.
     ctx.files.keepExisting = !force;
-    cyclelog::StagedLogFile file(ctx.files, path);
-    bool written = file.Open();
-    if (written) {
-        written = file.Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-        written = file.Flush() && written;
-        written = file.Close() && written;
-        written = file.Commit(true) == cyclelog::StagedLogFile::Outcome::kSaved;
-    }
+    bool written = file.Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    written = file.Flush() && written;
+    written = file.Close() && written;
+    written = file.Commit(true) == cyclelog::StagedLogFile::Outcome::kSaved && written;
     if (ctx.files.KeptExisting()) {
         throw Failure{status::kFile, ToUtf8(path) +
                                          " appeared meanwhile and is kept: give --force "

@@ -1,24 +1,25 @@
 #include "Record.h"
 
-#include "NewFile.h"
 #include "Utf8.h"
 
 namespace cli {
 
-void CheckRecordFile(platform::IFileSystem& files, const std::wstring& path) {
-    CheckNewFile(files, path, "--record");
-}
-
-int SaveRecord(Context& ctx, const std::wstring& path, int status) {
+int SaveRecord(Context& ctx, NewFile& file, int status, const std::string& done) {
     const CQuiveltaUSBDlg* window = ctx.Window();
     const CActivityRecord empty;
     const CActivityRecord& record = window ? window->ActivityRecord() : empty;
     const std::wstring title =
         window ? window->ActivityRecordTitle(L"quivelta")
                : L"quivelta " + FromUtf8(QUIVELTA_VERSION) + L", no link opened";
-    ctx.files.keepExisting = true;  // nor one that appeared during the command
-    if (WriteNewFile(ctx.files, path, record.Render(title))) return status;
-    ctx.Err("quivelta: --record " + ToUtf8(path) + ": the activity record could not be written\n");
+    const std::optional<std::string> failed = file.Save(record.Render(title));
+    if (!failed) return status;
+    if (status == status::kDone && !done.empty()) {
+        // Read as a failure, the run would be repeated on a cleaner that has it done already.
+        ctx.Err("quivelta: " + done + "; the record could not be written: " + file.Name() + ": " +
+                *failed + "\n");
+        return status::kChangedFileNotWritten;
+    }
+    ctx.Err("quivelta: " + file.Name() + ": " + *failed + "\n");
     return status == status::kDone ? status::kFile : status;
 }
 

@@ -4,13 +4,14 @@
 #include <string>
 
 #include "Context.h"
+#include "NewFile.h"
 
 namespace cli {
 
-// Before the command runs: an existing file is never replaced, so the run is refused at once.
-void CheckRecordFile(platform::IFileSystem& files, const std::wstring& path);
-// After the command: writes the record; the run's exit status, or kFile when a run that was
-// done could not keep its record.
-int SaveRecord(Context& ctx, const std::wstring& path, int status);
+// After the command: writes the record into `file` (prepared before the command ran). Returns
+// the run's exit status; when the record cannot be written, kFile for a run that was done, or
+// kChangedFileNotWritten for one that changed the cleaner (`done` says how, e.g. "settings
+// written and saved"; empty for a command that changes nothing).
+int SaveRecord(Context& ctx, NewFile& file, int status, const std::string& done);
 
 }  // namespace cli

@@ -7,7 +7,7 @@ packages=("$@")
 if [ ${#packages[@]} -eq 0 ]; then
     packages=(g++ cmake ninja-build ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev
               qt6-base-dev libcli11-dev nlohmann-json3-dev libudev-dev
-              fonts-dejavu-core xvfb xauth imagemagick python3 ser2net)
+              fonts-dejavu-core xvfb xauth imagemagick python3 ser2net dpkg-dev)
 fi
 
 missing=()

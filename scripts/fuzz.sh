@@ -17,7 +17,7 @@ seconds=${FUZZ_SECONDS:-20}
 build=build/fuzz-clang
 
 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUIVELTA_FUZZ=ON -DQUIVELTA_BUILD_TESTS=OFF -DQUIVELTA_BUILD_QT=OFF >/dev/null
+    -DQUIVELTA_FUZZ=ON -DQUIVELTA_BUILD_TESTS=OFF -DQUIVELTA_BUILD_QT=OFF -DQUIVELTA_WERROR=ON >/dev/null
 cmake --build "$build" --target fuzz_all -j "$(nproc)"
 
 # Every target the build made; a run that finds none has fuzzed nothing and fails.

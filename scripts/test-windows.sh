@@ -40,7 +40,7 @@ echo "== Simulated cleaner (Linux)"
 sim=${QUIVELTA_SIM:-}
 if [ -z "$sim" ]; then
     cmake -S "$root" -B "$root/build/windows-sim" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-        -DQUIVELTA_BUILD_QT=OFF -DQUIVELTA_BUILD_TESTS=OFF >/dev/null
+        -DQUIVELTA_BUILD_QT=OFF -DQUIVELTA_BUILD_TESTS=OFF -DQUIVELTA_WERROR=ON >/dev/null
     cmake --build "$root/build/windows-sim" -j "$jobs" --target quivelta-sim
     sim=$root/build/windows-sim/sim/program/quivelta-sim
 fi

@@ -42,15 +42,18 @@ TEST_F(ActivityLogTest, TrimStopsWhereItMayNotCut) {
         std::wstring box;
         std::wstring expected;  // before the appended text
     };
+    // Built by appending: GCC 12's fortify checks take a literal followed by a long string for
+    // a copy past the literal's buffer and warn.
     const std::wstring noLineFeed(6000, L'z');
-    const std::wstring leadingLineFeed = L"\n" + std::wstring(5500, L'z');
+    const std::wstring leadingLineFeed = std::wstring(1, L'\n').append(5500, L'z');
     // One short line, then one long last line ending in a line feed: the trim removes the
     // short line and stops at the line feed that ends the text.
-    const std::wstring lastLine = L"ab\r\n" + std::wstring(5000, L'z') + L"\r\n";
+    const std::wstring longLine = std::wstring(5000, L'z').append(L"\r\n");
+    const std::wstring lastLine = std::wstring(L"ab\r\n").append(longLine);
     const Case cases[] = {
         {"no line feed", noLineFeed, noLineFeed},
         {"leading line feed", leadingLineFeed, leadingLineFeed},
-        {"last line kept", lastLine, std::wstring(5000, L'z') + L"\r\n"},
+        {"last line kept", lastLine, longLine},
     };
     for (const Case& c : cases) {
         SetBox(c.box);

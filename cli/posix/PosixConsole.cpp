@@ -4,10 +4,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,19 +23,54 @@ namespace {
 
 constexpr int kInterruptCheckMs = 100;
 
-// The first signal that asked the program to end, 0 while none has.
+// A repeat of the first signal within this time is the same request, not an insistence.
+constexpr long kSameRequestNs = 1'000'000'000;
+
+// The first signal that asked the program to end, 0 while none has, and when it came. The
+// time is read and written by the handler alone, which the other signals do not interrupt.
 volatile sig_atomic_t g_signal = 0;
 volatile sig_atomic_t g_held = 0;
+timespec g_signalTime{};
+
+// Staging files, by their names as the system takes them, for the handler to remove. A slot
+// is filled before it is marked used and marked free before it is filled again; the handler
+// runs on the program's one thread, so it sees a slot whole or not at all.
+struct TransientFile {
+    volatile sig_atomic_t used = 0;
+    char path[PATH_MAX] = {};
+};
+constexpr std::size_t kTransientFiles = 8;
+TransientFile g_transient[kTransientFiles];
+
+void RemoveTransientFiles() {
+    for (TransientFile& file : g_transient) {
+        if (file.used != 0) ::unlink(file.path);  // async-signal-safe
+    }
+}
+
+bool SameRequest(int signal) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long ns =
+        (static_cast<long long>(now.tv_sec) - g_signalTime.tv_sec) * 1'000'000'000LL +
+        (now.tv_nsec - g_signalTime.tv_nsec);
+    return signal == g_signal && ns < kSameRequestNs;
+}
 
 void OnInterrupt(int signal) {
-    // The first one is handled by the command, between two exchanges; a second one, for a
-    // command that does not come to it, ends the program as the default action would, unless
-    // the command holds it off until its write-back is out.
-    if (g_signal != 0 && g_held == 0) {
-        ::signal(signal, SIG_DFL);
-        raise(signal);
+    // The first one is handled by the command, between two exchanges.
+    if (g_signal == 0) {
+        ::clock_gettime(CLOCK_MONOTONIC, &g_signalTime);
+        g_signal = signal;
+        return;
     }
-    if (g_signal == 0) g_signal = signal;
+    // A second one, for a command that does not come to it, ends the program as the default
+    // action would, with nothing half-made left behind, unless the command holds it off until
+    // its write-back is out.
+    if (g_held != 0 || SameRequest(signal)) return;
+    RemoveTransientFiles();
+    ::signal(signal, SIG_DFL);
+    raise(signal);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -53,6 +91,9 @@ PosixConsole::PosixConsole() {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     action.sa_flags = SA_RESTART;
+    // One handler at a time: none interrupts another.
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal);
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
     // A cleaner that goes away mid-write fails the write, not the program; standard output
     // closed by its reader is handled where it is written.
@@ -114,6 +155,29 @@ bool PosixConsole::Interrupted() const {
 
 void PosixConsole::HoldInterrupts(bool hold) {
     g_held = hold ? 1 : 0;
+}
+
+void PosixConsole::TrackTransientFile(const std::wstring& path) {
+    const std::string name = posix::PathBytes(path);
+    if (name.size() >= PATH_MAX) return;
+    for (TransientFile& file : g_transient) {
+        if (file.used != 0) continue;
+        std::copy(name.begin(), name.end(), file.path);
+        file.path[name.size()] = '\0';
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        file.used = 1;
+        return;
+    }
+}
+
+void PosixConsole::ForgetTransientFile(const std::wstring& path) {
+    const std::string name = posix::PathBytes(path);
+    for (TransientFile& file : g_transient) {
+        if (file.used != 0 && name == file.path) {
+            file.used = 0;
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+        }
+    }
 }
 
 int PosixConsole::InterruptStatus() const {

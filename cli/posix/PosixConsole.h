@@ -8,8 +8,10 @@ namespace cli {
 
 class PosixConsole final : public IConsole {
   public:
-    // Takes SIGINT (Ctrl-C), SIGTERM and SIGHUP from now on, each as an interruption; a second
-    // one ends the program at once unless interruptions are held.
+    // Takes SIGINT (Ctrl-C), SIGTERM and SIGHUP from now on, each as an interruption. The same
+    // signal again within a second is the same request (GNU `timeout` signals the program and
+    // then its whole process group); any later or other one ends the program at once, after
+    // removing its staging files, unless interruptions are held.
     PosixConsole();
 
     bool Out(std::string_view bytes) override;
@@ -21,6 +23,8 @@ class PosixConsole final : public IConsole {
     std::optional<std::string> ReadLine() override;
     bool Interrupted() const override;
     void HoldInterrupts(bool hold) override;
+    void TrackTransientFile(const std::wstring& path) override;
+    void ForgetTransientFile(const std::wstring& path) override;
     int InterruptStatus() const override;
     std::optional<std::string> Environment(const std::string& name) const override;
     std::optional<std::string> ReadFile(const std::wstring& path, std::size_t limit,

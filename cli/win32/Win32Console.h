@@ -19,6 +19,10 @@ class Win32Console final : public IConsole {
     std::optional<std::string> ReadLine() override;
     bool Interrupted() const override;
     void HoldInterrupts(bool hold) override;
+    // A second Ctrl-C ends the process while its files are open without sharing, so they cannot
+    // be removed then; the staging files are left to the user's sight, as they are named.
+    void TrackTransientFile(const std::wstring&) override {}
+    void ForgetTransientFile(const std::wstring&) override {}
     int InterruptStatus() const override;
     std::optional<std::string> Environment(const std::string& name) const override;
     std::optional<std::string> ReadFile(const std::wstring& path, std::size_t limit,

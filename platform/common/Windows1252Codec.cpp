@@ -21,4 +21,17 @@ std::wstring Windows1252Codec::AnsiToWide(const std::uint8_t* bytes, std::size_t
     return text;
 }
 
+std::optional<std::string> ToWindows1252(std::wstring_view text) {
+    std::string bytes;
+    for (wchar_t c : text) {
+        int byte = c >= 0x01 && c <= 0xFF && (c < 0x80 || c >= 0xA0) ? static_cast<int>(c) : -1;
+        for (int high = 0x80; high < 0xA0 && byte < 0; ++high) {
+            if (kHighControls[high - 0x80] == c) byte = high;
+        }
+        if (byte < 0) return std::nullopt;
+        bytes.push_back(static_cast<char>(byte));
+    }
+    return bytes;
+}
+
 }  // namespace platform

@@ -1,8 +1,13 @@
 #include "Options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
+
+#include "platform/TextCodec.h"
+#include "platform/Utf8.h"
+#include "platform/WholeNumber.h"
 
 namespace simprogram {
 
@@ -20,12 +25,37 @@ constexpr std::pair<const char*, sim::Fault> kFaultNames[] = {
     {"double", sim::Fault::kDoubleReply},
 };
 
-bool ParseNumber(const std::string& text, unsigned long max, unsigned long& value) {
-    if (text.empty()) return false;
+// A command code or an escaped byte: decimal, or hexadecimal after "0x".
+bool ParseCode(const std::string& text, unsigned long max, unsigned long& value) {
+    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
     char* end = nullptr;
     errno = 0;
-    value = std::strtoul(text.c_str(), &end, 0);
-    return errno == 0 && end != nullptr && *end == '\0' && value <= max && text[0] != '-';
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    value = std::strtoul(text.c_str(), &end, hex ? 16 : 10);
+    return errno == 0 && end != nullptr && *end == '\0' && value <= max;
+}
+
+// The cleaner's ESN as it holds it: 1 to 7 characters of Windows-1252, given in UTF-8.
+bool ParseEsn(const std::string& text, std::string& bytes, std::string& error) {
+    constexpr std::size_t kMostChars = 7;
+    const std::wstring characters = platform::FromUtf8(text);
+    const std::string named = "--esn \"" + text + "\"";
+    if (characters.empty()) {
+        error = named + ": an empty ESN; the cleaner holds 1 to 7 characters";
+        return false;
+    }
+    if (characters.size() > kMostChars) {
+        error = named + ": " + std::to_string(characters.size()) +
+                " characters; the cleaner holds at most 7";
+        return false;
+    }
+    const std::optional<std::string> encoded = platform::ToWindows1252(characters);
+    if (!encoded) {
+        error = named + ": not in the cleaner's character set (Windows-1252)";
+        return false;
+    }
+    bytes = *encoded;
+    return true;
 }
 
 // KIND[:MS][@CODE][*COUNT], COUNT "forever" or a number. MS is the extra time of a late
@@ -64,13 +94,15 @@ bool ParseFault(const std::string& text, FaultOption& fault) {
     fault.ms = static_cast<std::uint32_t>(number);
     number = 0;
     if (!code.empty()) {
-        if (!ParseNumber(code, 0x2D, number) || number == 0) return false;
+        if (!ParseCode(code, 0x2D, number) || number == 0) return false;
         fault.code = static_cast<sim::Code>(number);
     }
     if (count == "forever") {
         fault.count = -1;
     } else if (!count.empty()) {
-        if (!ParseNumber(count, 1000000, number) || number == 0) return false;
+        const std::optional<std::int64_t> times = platform::ParseWholeNumber(count);
+        if (!times || *times < 1 || *times > 1000000) return false;
+        number = static_cast<unsigned long>(*times);
         fault.count = static_cast<int>(number);
     }
     return true;
@@ -104,8 +136,7 @@ bool Unescape(const std::string& text, std::string& bytes) {
                 break;
             case 'x': {
                 unsigned long value = 0;
-                if (i + 2 >= text.size() ||
-                    !ParseNumber("0x" + text.substr(i + 1, 2), 0xFF, value)) {
+                if (i + 2 >= text.size() || !ParseCode("0x" + text.substr(i + 1, 2), 0xFF, value)) {
                     return false;
                 }
                 bytes.push_back(static_cast<char>(value));
@@ -168,6 +199,18 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             error = "bad value for " + option + ": " + value;
             return false;
         };
+        // A count, a length or a time: a whole decimal number in its range, refused by name.
+        const auto whole = [&](std::int64_t min, std::int64_t max) {
+            std::string why;
+            const std::optional<std::int64_t> parsed =
+                platform::ParseWholeNumberIn(value, min, max, why);
+            if (!parsed) {
+                error = option + " " + value + " " + why;
+                return false;
+            }
+            number = static_cast<unsigned long>(*parsed);
+            return true;
+        };
         if (option == "--state-dir") {
             options.stateDir = value;
         } else if (option == "--device") {
@@ -176,40 +219,46 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
         } else if (option == "--serial-link") {
             options.serialLink = value;
         } else if (option == "--reply-delay") {
-            if (!ParseNumber(value, 60000, number)) return bad();
+            if (!whole(0, 60000)) return false;
             options.replyDelayMs = static_cast<std::uint32_t>(number);
         } else if (option == "--records") {
-            if (!ParseNumber(value, 65535, number)) return bad();
+            if (!whole(0, 65535)) return false;
             options.records = static_cast<int>(number);
         } else if (option == "--record") {
             std::string bytes;
             if (!Unescape(value, bytes)) return bad();
             options.recordTexts.push_back(bytes);
         } else if (option == "--record-length") {
-            if (!ParseNumber(value, 65535, number)) return bad();
+            if (!whole(0, 65535)) return false;
             options.recordLength = static_cast<std::uint16_t>(number);
         } else if (option == "--record-count") {
-            if (!ParseNumber(value, 65535, number)) return bad();
+            if (!whole(0, 65535)) return false;
             options.recordCount = static_cast<std::uint16_t>(number);
         } else if (option == "--display-length") {
-            if (!ParseNumber(value, 255, number)) return bad();
+            if (!whole(0, 255)) return false;
             options.displayLength = static_cast<std::uint8_t>(number);
         } else if (option == "--esn") {
-            options.esns.push_back(value);
+            std::string esn;
+            if (!ParseEsn(value, esn, error)) return false;
+            if (std::find(options.esns.begin(), options.esns.end(), esn) != options.esns.end()) {
+                error = "--esn \"" + value + "\" given twice: each cleaner has an ESN of its own";
+                return false;
+            }
+            options.esns.push_back(esn);
         } else if (option == "--cleaners") {
-            if (!ParseNumber(value, 15, number) || number == 0) return bad();
+            if (!whole(1, 15)) return false;
             options.cleaners = static_cast<int>(number);
         } else if (option == "--usb-report-length") {
-            if (!ParseNumber(value, 4096, number) || number < 2) return bad();
+            if (!whole(2, 4096)) return false;
             options.usbReportLength = static_cast<std::uint16_t>(number);
         } else if (option == "--talkative") {
-            if (!ParseNumber(value, 60000, number) || number == 0) return bad();
+            if (!whole(1, 60000)) return false;
             options.talkativeMs = static_cast<std::uint32_t>(number);
         } else if (option == "--warming-cycle") {
-            if (!ParseNumber(value, 86400, number) || number == 0) return bad();
+            if (!whole(1, 86400)) return false;
             options.warmingSeconds = static_cast<std::uint32_t>(number);
         } else if (option == "--reattach-after") {
-            if (!ParseNumber(value, 3600000, number)) return bad();
+            if (!whole(0, 3600000)) return false;
             options.reattachMs = static_cast<std::uint32_t>(number);
         } else if (option == "--fault") {
             FaultOption fault{sim::Fault::kNoReply, std::nullopt, 1};
@@ -248,6 +297,8 @@ virtual hidraw device (the USB link). With a command, runs it with QUIVELTA_COM1
 QUIVELTA_COMN for N cleaners), QUIVELTA_SYSFS_ROOT and QUIVELTA_DEV_ROOT set, so QuiveltaUSB
 finds the cleaner on "USB" and on "COM1", and ends when the command ends.
 
+Counts, lengths and times are whole decimal numbers.
+
   --state-dir DIR          where the device nodes live (default: a new temporary directory)
   --serial-link PATH       keep a symbolic link to the pseudo-terminal here (default
                            DIR/ttyQV0); a restarted simulator is found at the same name
@@ -271,8 +322,9 @@ finds the cleaner on "USB" and on "COM1", and ends when the command ends.
   --cleaners N             serve N cleaners (1 to 15), each on a pseudo-terminal of its own
                            (COM1 to COMN: DIR/ttyQV0, ...; --serial-link names the first) and
                            a hidraw node of its own (hidraw1 to hidrawN), all in DIR
-  --esn TEXT               electronic serial number; once per cleaner, in order (the others
-                           get distinct ones)
+  --esn TEXT               electronic serial number, 1 to 7 characters of Windows-1252;
+                           once per cleaner, in order, each its own (the others get
+                           distinct ones)
   --usb-report-length N    HID input and output report length, ID byte included (default 65)
   --talkative MS           send a display report of its own every MS milliseconds over USB
   --fault KIND[@CODE][*N]  misbehave on the next N commands (or every one: *forever), or on

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ class ScriptedConsole final : public cli::IConsole {
         return interrupted;
     }
     void HoldInterrupts(bool hold) override { held = hold; }
+    void TrackTransientFile(const std::wstring& path) override { transient.insert(path); }
+    void ForgetTransientFile(const std::wstring& path) override { transient.erase(path); }
+    std::set<std::wstring> transient;  // staging files the program would remove at a signal
     int InterruptStatus() const override { return 130; }
     bool held = false;
     std::optional<std::string> Environment(const std::string& name) const override {

@@ -60,6 +60,44 @@ TEST_F(CliTest, RemoteAddressesAreRefusedByNameBeforeAnythingConnects) {
     EXPECT_TRUE(hidBus.openRequests.empty());
 }
 
+// Counts and intervals are whole decimal numbers: a leading zero is decimal, never octal, and
+// a refusal names the range in whole numbers.
+TEST_F(CliTest, LiveNumbersAreWholeDecimalNumbers) {
+    const std::string notWhole = " is not a whole decimal number\n";
+    const std::string range = " is not in the range 0 to 2147483647\n";
+    const struct {
+        std::vector<std::string> options;
+        std::string err;
+        int rows;
+    } cases[] = {
+        {{"--count", "010"}, "", 10},
+        {{"--count", "02", "--interval", "0100"}, "", 2},
+        {{"--count", "0x3"}, "quivelta: --count 0x3" + notWhole, 0},
+        {{"--count", "1e3"}, "quivelta: --count 1e3" + notWhole, 0},
+        {{"--count", "+3"}, "quivelta: --count +3" + notWhole, 0},
+        {{"--count", "-1"}, "quivelta: --count -1" + range, 0},
+        {{"--count", "2147483648"}, "quivelta: --count 2147483648" + range, 0},
+        {{"--count", "99999999999999999999"}, "quivelta: --count 99999999999999999999" + range, 0},
+        {{"--count", "1", "--interval", "1.5"}, "quivelta: --interval 1.5" + notWhole, 0},
+        {{"--count", "1", "--interval", "-5"}, "quivelta: --interval -5" + range, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments{"live", "--csv"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        EXPECT_EQ(Run(arguments), c.err.empty() ? 0 : 2) << c.options[1];
+        EXPECT_EQ(console.err, c.err);
+        const auto lines = std::count(console.out.begin(), console.out.end(), '\n');
+        EXPECT_EQ(c.err.empty() ? lines - 1 : lines, c.rows) << c.options[1];
+    }
+    // The wait for a cleaner to appear is such a number too.
+    for (const char* seconds : {"0x3", "-1", "2.5"}) {
+        EXPECT_EQ(Run({"--wait", seconds, "info"}), 2) << seconds;
+        EXPECT_TRUE(console.err.starts_with(std::string("quivelta: --wait ") + seconds + " is not"))
+            << console.err;
+    }
+    EXPECT_TRUE(hidBus.openRequests.empty());
+}
+
 TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(Run({"--help"}), 0);
     EXPECT_NE(console.out.find("settings"), std::string::npos);

@@ -139,9 +139,10 @@ TEST_F(LogCommandTest, LostLinkKeepsTheEarlierFile) {
 }
 
 TEST_F(LogCommandTest, UnwritableFileExitsThree) {
-    files.takenNames = 1000;  // no staging file can be had
+    files.takenNames = 1000;  // no staging file can be had: found before the link is opened
     EXPECT_EQ(Run({"log", "save", "cycles.txt"}), 3);
-    EXPECT_EQ(console.err, "quivelta: log save: Failed to open file, log was not saved\n");
+    EXPECT_EQ(console.err, "quivelta: cannot write cycles.txt; nothing was downloaded\n");
+    EXPECT_TRUE(cleaner.received.empty());
     files.takenNames = 0;
     files.spaceLeft = 100;
     EXPECT_EQ(Run({"log", "save", "cycles.txt"}), 3);

@@ -75,6 +75,87 @@ TEST(SimOptions, ValuesReachTheirFields) {
         << "everything after -- belongs to the command";
 }
 
+// Counts, lengths and times are whole decimal numbers (a leading zero is decimal, never octal),
+// refused with their range in whole numbers.
+TEST(SimOptions, NumbersAreWholeDecimalNumbers) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string error;
+    } cases[] = {
+        {{"--cleaners", "015"}, ""},
+        {{"--cleaners", "017"}, "--cleaners 017 is not in the range 1 to 15"},
+        {{"--cleaners", "0x3"}, "--cleaners 0x3 is not a whole decimal number"},
+        {{"--cleaners", "0"}, "--cleaners 0 is not in the range 1 to 15"},
+        {{"--records", "-1"}, "--records -1 is not in the range 0 to 65535"},
+        {{"--records", "99999999999999999999"},
+         "--records 99999999999999999999 is not in the "
+         "range 0 to 65535"},
+        {{"--reply-delay", "1e3"}, "--reply-delay 1e3 is not a whole decimal number"},
+        {{"--usb-report-length", "1"}, "--usb-report-length 1 is not in the range 2 to 4096"},
+        {{"--fault", "no-reply*010"}, ""},
+    };
+    for (const auto& c : cases) {
+        simprogram::Options options;
+        std::string error;
+        EXPECT_EQ(simprogram::ParseOptions(c.arguments, options, error), c.error.empty());
+        EXPECT_EQ(error, c.error);
+    }
+    simprogram::Options options;
+    std::string error;
+    ASSERT_TRUE(simprogram::ParseOptions(
+        {"--cleaners", "015", "--records", "010", "--fault", "garbage*010"}, options, error));
+    EXPECT_EQ(options.cleaners, 15);
+    EXPECT_EQ(options.records, 10);
+    EXPECT_EQ(options.faults.at(0).count, 10);
+}
+
+// An ESN as the cleaner holds it: 1 to 7 characters of Windows-1252, kept as its bytes there,
+// each cleaner's its own.
+TEST(SimOptions, EsnIsTheCleanersBytes) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string error;
+        std::vector<std::string> esns;
+    } cases[] = {
+        {{"--esn",
+          "QV\xC3\xA9"
+          "0042"},
+         "",
+         {"QV\xE9"
+          "0042"}},
+        {{"--esn",
+          "\xE2\x82\xAC"
+          "1"},
+         "",
+         {"\x80"
+          "1"}},  // the euro sign
+        {{"--esn", "QV100420"},
+         "--esn \"QV100420\": 8 characters; the cleaner holds at most 7",
+         {}},
+        {{"--esn", ""}, "--esn \"\": an empty ESN; the cleaner holds 1 to 7 characters", {}},
+        {{"--esn", "QV\xCE\xA9"},
+         "--esn \"QV\xCE\xA9\": not in the cleaner's character set "
+         "(Windows-1252)",
+         {}},
+        {{"--esn", "QV\xE9"},
+         "--esn \"QV\xE9\": not in the cleaner's character set "
+         "(Windows-1252)",
+         {}},  // not UTF-8
+        {{"--cleaners", "2", "--esn", "QV1", "--esn", "QV1"},
+         "--esn \"QV1\" given twice: each cleaner has an ESN of its own",
+         {}},
+    };
+    for (const auto& c : cases) {
+        simprogram::Options options;
+        std::string error;
+        EXPECT_EQ(simprogram::ParseOptions(c.arguments, options, error), c.error.empty());
+        EXPECT_EQ(error, c.error);
+        if (c.error.empty()) {
+            EXPECT_EQ(options.esns, c.esns);
+        }
+    }
+}
+
 TEST(SimOutbox, SerialRepliesLeaveByteByByteOneAfterAnother) {
     simprogram::Outbox line(87, 1);  // 115200 baud
     line.Add({1, 2, 3, 4}, 1000);

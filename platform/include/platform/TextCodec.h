@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -18,5 +20,9 @@ class Windows1252Codec final : public ITextCodec {
   public:
     std::wstring AnsiToWide(const std::uint8_t* bytes, std::size_t length) const override;
 };
+
+// `text` in Windows-1252, a byte per character; empty when a character has no byte there or
+// is the zero character.
+std::optional<std::string> ToWindows1252(std::wstring_view text);
 
 }  // namespace platform
