@@ -47,4 +47,8 @@ bash scripts/test-package.sh
 # and, for the Windows programs, Wine's HID stack.
 stage "real kernel and Wine's HID stack under QEMU"
 bash scripts/test-real-kernel.sh
+
+# The build a distribution makes: plain CMake with Debian's compiler flags, no preset.
+stage "plain CMake build with Debian's flags, its tests and an install"
+bash scripts/test-plain-build.sh
 stage ""

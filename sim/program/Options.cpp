@@ -86,13 +86,15 @@ bool ParseFault(const std::string& text, FaultOption& fault) {
         }
     }
     if (!known) return false;
-    unsigned long number = 0;
     const bool timed =
         fault.fault == sim::Fault::kLateReply || fault.fault == sim::Fault::kDoubleReply;
-    if (ms && (!timed || !ParseNumber(*ms, 600000, number))) return false;
+    if (ms) {
+        const std::optional<std::int64_t> delay = platform::ParseWholeNumber(*ms);
+        if (!timed || !delay || *delay < 0 || *delay > 600000) return false;
+        fault.ms = static_cast<std::uint32_t>(*delay);
+    }
     if (!ms && fault.fault == sim::Fault::kLateReply) return false;
-    fault.ms = static_cast<std::uint32_t>(number);
-    number = 0;
+    unsigned long number = 0;
     if (!code.empty()) {
         if (!ParseCode(code, 0x2D, number) || number == 0) return false;
         fault.code = static_cast<sim::Code>(number);
