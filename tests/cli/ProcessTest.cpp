@@ -22,13 +22,13 @@
 #include <thread>
 #include <vector>
 
+#include "ProcessFiles.h"
 #include "SimProcess.h"
 #include "TempDir.h"
 
 namespace {
 
 constexpr const char* kEsn = "QV20077";
-constexpr int kWaitMs = 120000;
 // A CSV row of the simulator's live values after its time stamp.
 constexpr const char* kLiveRow =
     ",42.0\xC2\xB0"
@@ -36,25 +36,9 @@ constexpr const char* kLiveRow =
     "C,\"48.2,52.7\",12.5,"
     "\"0.82,1.31\",40150";
 
-std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void Write(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-bool WaitFor(const std::function<bool()>& condition, int ms = kWaitMs) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+using processtest::Contents;
+using processtest::WaitFor;
+using processtest::Write;
 
 // Where a run's standard streams go besides files.
 struct Streams {

@@ -18,32 +18,15 @@
 #include <thread>
 #include <vector>
 
+#include "ProcessFiles.h"
 #include "SimProcess.h"
 #include "TempDir.h"
 
 namespace {
 
-constexpr int kWaitMs = 120000;
-
-std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void Write(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-bool WaitFor(const std::function<bool()>& condition, int ms = kWaitMs) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+using processtest::Contents;
+using processtest::WaitFor;
+using processtest::Write;
 
 // The names in `dir`, sorted, without the test's own files.
 std::vector<std::string> Names(const std::string& dir) {
