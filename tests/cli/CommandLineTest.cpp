@@ -89,7 +89,8 @@ TEST_F(CliTest, LiveNumbersAreWholeDecimalNumbers) {
         const auto lines = std::count(console.out.begin(), console.out.end(), '\n');
         EXPECT_EQ(c.err.empty() ? lines - 1 : lines, c.rows) << c.options[1];
     }
-    // The wait for a cleaner to appear is such a number too.
+    // The wait for a cleaner to appear is such a number too, refused before any search.
+    hidBus.openRequests.clear();
     for (const char* seconds : {"0x3", "-1", "2.5"}) {
         EXPECT_EQ(Run({"--wait", seconds, "info"}), 2) << seconds;
         EXPECT_TRUE(console.err.starts_with(std::string("quivelta: --wait ") + seconds + " is not"))
