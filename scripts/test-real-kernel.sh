@@ -23,9 +23,10 @@ wineserver=/usr/lib/wine/wineserver64
 [ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
 
 release=$repo/build/release
-if [ ! -x "$release/cli/quivelta" ] || [ ! -x "$release/sim/program/quivelta-sim" ]; then
+if [ ! -x "$release/cli/quivelta" ] || [ ! -x "$release/sim/program/quivelta-sim" ] ||
+    [ ! -x "$release/qt/QuiveltaUSB" ]; then
     cmake --preset release >/dev/null
-    cmake --build --preset release -j "$(nproc)" --target quivelta quivelta-sim
+    cmake --build --preset release -j "$(nproc)" --target quivelta quivelta-sim QuiveltaUSB
 fi
 
 windows=$repo/build/windows-release
