@@ -22,6 +22,7 @@
 #include "commands/Catalogue.h"
 #include "commands/Payloads.h"
 #include "link/Frames.h"
+#include "platform/CleanerUsbIds.h"
 
 namespace {
 
@@ -31,8 +32,6 @@ constexpr std::size_t kSerialFrameLength = 65;
 constexpr std::uint32_t kUsbWaitMs = 500;
 constexpr std::uint32_t kSerialWriteWaitMs = 50;
 constexpr std::uint32_t kSerialReadWaitMs = 150;
-constexpr std::uint16_t kVendorId = 0x0B6A;
-constexpr std::uint16_t kProductId = 0xA348;
 
 // One open link and its exchanges.
 class Client {
@@ -66,8 +65,9 @@ class Client {
              ++i) {
             std::unique_ptr<platform::IHidDevice> device = bus.Open(path, true);
             platform::HidAttributes attributes;
-            if (!device || !device->GetAttributes(attributes) || attributes.VendorID != kVendorId ||
-                attributes.ProductID != kProductId)
+            if (!device || !device->GetAttributes(attributes) ||
+                attributes.VendorID != platform::kCleanerVendorId ||
+                attributes.ProductID != platform::kCleanerProductId)
                 continue;
             platform::HidPreparsedData preparsed;
             platform::HidCaps caps;

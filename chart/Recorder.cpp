@@ -1,18 +1,9 @@
 #include "chart/Recorder.h"
 
-#include <cstdio>
-
 #include "chart/Series.h"
+#include "platform/LocalTimeText.h"
 
 namespace chart {
-
-std::string IsoTime(const std::optional<platform::LocalTime>& time) {
-    if (!time) return {};
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", time->year, time->month,
-                  time->day, time->hour, time->minute, time->second);
-    return text;
-}
 
 const std::string& Recorder::Stamp(const std::optional<platform::LocalTime>& time) {
     const auto sameSecond = [](const platform::LocalTime& a, const platform::LocalTime& b) {
@@ -21,7 +12,7 @@ const std::string& Recorder::Stamp(const std::optional<platform::LocalTime>& tim
     };
     if (time.has_value() != m_stampedTime.has_value() ||
         (time && !sameSecond(*time, *m_stampedTime))) {
-        m_stamp = IsoTime(time);
+        m_stamp = platform::IsoLocalTime(time);
         m_stampedTime = time;
     }
     return m_stamp;

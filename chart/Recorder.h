@@ -33,7 +33,4 @@ class Recorder final : public platform::ILiveValueSink {
     std::string m_stamp;
 };
 
-// "2026-12-16T09:05:03", as `quivelta live --csv` stamps its rows; empty without a local time.
-std::string IsoTime(const std::optional<platform::LocalTime>& time);
-
 }  // namespace chart

@@ -9,15 +9,14 @@
 #include "Utf8.h"
 #include "link/CleanerEsn.h"
 #include "link/UsbIF.h"
-#include "window/ActivityRecord.h"
+#include "platform/CleanerUsbIds.h"
+#include "platform/LocalTimeText.h"
 #include "window/QuiveltaUSBDlg.h"
 
 namespace cli {
 
 namespace {
 
-constexpr std::uint16_t kCleanerVendorId = 0x0B6A;
-constexpr std::uint16_t kCleanerProductId = 0xA348;
 // Without word from a monitor the cleaners are looked for this often; with it, as often too,
 // in case word is lost (no udev daemon, a monitor that came up late).
 constexpr std::uint32_t kLookEveryMs = 1000;
@@ -78,7 +77,7 @@ bool CleanerThere(Context& ctx) {
 std::vector<std::wstring> CleanerPaths(Backends& backends) {
     CUsbIF usb(backends.hidBus);
     usb.m_guidHid = backends.hidBus.GetHidGuid();
-    return usb.ListDevices(kCleanerVendorId, kCleanerProductId);
+    return usb.ListDevices(platform::kCleanerVendorId, platform::kCleanerProductId);
 }
 
 void AwaitPlugging(Backends& backends, std::uint32_t waitMs) {
@@ -92,7 +91,7 @@ void AwaitPlugging(Backends& backends, std::uint32_t waitMs) {
 int PortsWatchCommand(Context& ctx, bool json) {
     Backends& backends = ctx.backends;
     std::vector<Seen> known;
-    const auto now = [&] { return CActivityRecord::Stamp(backends.clock.GetLocalTime()); };
+    const auto now = [&] { return platform::StampLocalTime(backends.clock.GetLocalTime()); };
     if (json) {
         const std::string time = now();
         for (const std::wstring& path : CleanerPaths(backends)) {

@@ -7,6 +7,7 @@
 #include "Utf8.h"
 #include "cyclelog/StagedLogFile.h"
 #include "link/UsbIF.h"
+#include "platform/CleanerUsbIds.h"
 #include "resources/ResourceIds.h"
 #include "window/ControlIds.h"
 
@@ -14,17 +15,14 @@ namespace cli {
 
 namespace {
 
-constexpr std::uint16_t kCleanerVendorId = 0x0B6A;
-constexpr std::uint16_t kCleanerProductId = 0xA348;
-
 std::string BoxText(Session& session, int id) {
     return ToUtf8(session.Text(id));
 }
 
 SettingTexts FormSettings(Session& session) {
     SettingTexts texts;
-    for (std::size_t i = 0; i < kSettingCount; ++i) {
-        texts[i] = session.Text(kSettingKeys[i].controlId);
+    for (const SettingInfo& setting : kSettings) {
+        texts[setting.setting] = session.Text(setting.controlId);
     }
     return texts;
 }
@@ -77,7 +75,8 @@ int PortsCommand(Context& ctx, bool json) {
     CUsbIF usb(ctx.backends.hidBus);
     usb.m_guidHid = ctx.backends.hidBus.GetHidGuid();
     std::vector<UsbCleaner> cleaners;
-    for (const std::wstring& path : usb.ListDevices(kCleanerVendorId, kCleanerProductId))
+    for (const std::wstring& path :
+         usb.ListDevices(platform::kCleanerVendorId, platform::kCleanerProductId))
         cleaners.push_back(ReadUsbCleaner(ctx, path));
     const std::wstring hint = ctx.backends.hidBus.AccessHint();
 
@@ -158,8 +157,8 @@ int SettingsShowCommand(Context& ctx, bool json) {
     }
     session.RequireAllSettings();
     std::vector<std::pair<std::string, std::string>> rows;
-    for (const SettingKey& key : kSettingKeys) {
-        rows.emplace_back(std::string(key.name), BoxText(session, key.controlId));
+    for (const SettingInfo& setting : kSettings) {
+        rows.emplace_back(std::string(setting.key), BoxText(session, setting.controlId));
     }
     ctx.Out(AlignedPairs(rows));
     return status::kDone;

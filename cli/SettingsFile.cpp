@@ -22,13 +22,13 @@ constexpr const char* kInterfaceVersionKey = "interface_version";
 std::string WriteSettingsFile(const SettingsFile& file) {
     Json json;
     json[kFormatKey] = kSettingsFormat;
-    for (std::size_t i = 0; i < kSettingCount; ++i) {
-        const std::string text = ToUtf8(file.texts[i]);
-        if (kSettingKeys[i].isText) {
-            json[std::string(kSettingKeys[i].name)] = text;
+    for (const SettingInfo& setting : kSettings) {
+        const std::string text = ToUtf8(file.texts[setting.setting]);
+        if (setting.isText) {
+            json[std::string(setting.key)] = text;
         } else {
             // The form shows every number in plain decimal.
-            json[std::string(kSettingKeys[i].name)] = std::stoll(text);
+            json[std::string(setting.key)] = std::stoll(text);
         }
     }
     json[kFirmwareKey] = ToUtf8(file.firmware);
@@ -65,7 +65,7 @@ std::optional<SettingsFile> ReadSettingsFile(std::string_view text, Failure& ref
     }
 
     SettingsFile file;
-    std::array<bool, kSettingCount> seen{};
+    PerSetting<bool> seen;
     for (const auto& [key, value] : json.items()) {
         if (key == kFormatKey) continue;
         if (key == kFirmwareKey || key == kInterfaceVersionKey) {
@@ -75,12 +75,12 @@ std::optional<SettingsFile> ReadSettingsFile(std::string_view text, Failure& ref
             }
             continue;
         }
-        const std::size_t index = FindSettingKey(key);
-        if (index == kSettingCount) return fail(status::kFile, "unknown key \"" + key + "\"");
-        seen[index] = true;
-        if (kSettingKeys[index].isText) {
+        const std::optional<Setting> setting = SettingOfKey(key);
+        if (!setting) return fail(status::kFile, "unknown key \"" + key + "\"");
+        seen[*setting] = true;
+        if (InfoOf(*setting).isText) {
             if (!value.is_string()) return fail(status::kUsage, "\"" + key + "\" must be a text");
-            file.texts[index] = FromUtf8(value.get<std::string>());
+            file.texts[*setting] = FromUtf8(value.get<std::string>());
             continue;
         }
         // Only a JSON integer is a number here: 85.9 or 1e3 is not rounded, and a number too
@@ -91,11 +91,11 @@ std::optional<SettingsFile> ReadSettingsFile(std::string_view text, Failure& ref
             return fail(status::kUsage, "\"" + key + "\" must be a whole number" +
                                             (value.is_number() ? ", not " + value.dump() : ""));
         }
-        file.texts[index] = std::to_wstring(*number);
+        file.texts[*setting] = std::to_wstring(*number);
     }
-    for (std::size_t i = 0; i < kSettingCount; ++i) {
-        if (!seen[i]) {
-            return fail(status::kFile, "\"" + std::string(kSettingKeys[i].name) + "\" is missing");
+    for (const SettingInfo& setting : kSettings) {
+        if (!seen[setting.setting]) {
+            return fail(status::kFile, "\"" + std::string(setting.key) + "\" is missing");
         }
     }
     return file;

@@ -8,13 +8,16 @@
 #include <string_view>
 
 #include "Failure.h"
-#include "SettingKeys.h"
+#include "window/Setting.h"
 
 namespace cli {
 
 inline constexpr std::string_view kSettingsFormat = "quivelta-settings-1";
 // A settings file is a few hundred bytes; anything much larger is not one.
 inline constexpr std::size_t kMaxSettingsFileBytes = 64 * 1024;
+
+// One text per setting, as the form's box shows it.
+using SettingTexts = PerSetting<std::wstring>;
 
 struct SettingsFile {
     SettingTexts texts;  // each setting as the text to put into its box

@@ -1,23 +1,19 @@
-// Text forms of results: CSV fields quoted as RFC 4180 asks, ISO 8601 local times, and
-// columns aligned for reading.
+// Text forms of results: CSV fields quoted as RFC 4180 asks, ISO 8601 local times (the helpers
+// the programs share), and columns aligned for reading.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/Clock.h"
+#include "platform/Csv.h"
+#include "platform/LocalTimeText.h"
 
 namespace cli {
 
-// The field as it is, or in double quotes with its quotes doubled when it holds a comma, a
-// double quote, a carriage return or a line feed.
-std::string CsvField(std::string_view field);
-std::string CsvLine(const std::vector<std::string>& fields);
-
-// "2026-12-15T14:05:09"; empty without a local time.
-std::string IsoLocalTime(const std::optional<platform::LocalTime>& time);
+using platform::CsvField;
+using platform::CsvLine;
+using platform::IsoLocalTime;
 
 // Columns separated by two blanks, each as wide as its widest cell (counted in characters);
 // the last column is not padded.

@@ -20,10 +20,6 @@ namespace {
 constexpr const wchar_t* kWriteQuestion =
     L"Write the nine settings to the cleaner and save them to flash?";
 
-constexpr std::size_t kEsn = 0;
-constexpr std::size_t kRunTime = 7;
-constexpr std::size_t kFirstDate = 8;
-
 [[noreturn]] void Refuse(const std::string& message) {
     throw Failure{status::kUsage, message + "\nnothing was written"};
 }
@@ -45,14 +41,14 @@ std::wstring NumberText(std::string_view name, const std::string& given) {
 }
 
 // The change list shows a text in quotes, so that blanks the cleaner pads it with are seen.
-std::string Shown(std::size_t key, const std::wstring& text) {
-    return kSettingKeys[key].isText ? "\"" + ToUtf8(text) + "\"" : ToUtf8(text);
+std::string Shown(Setting setting, const std::wstring& text) {
+    return InfoOf(setting).isText ? "\"" + ToUtf8(text) + "\"" : ToUtf8(text);
 }
 
 SettingTexts BoxTexts(Session& session) {
     SettingTexts texts;
-    for (std::size_t i = 0; i < kSettingCount; ++i) {
-        texts[i] = session.Text(kSettingKeys[i].controlId);
+    for (const SettingInfo& setting : kSettings) {
+        texts[setting.setting] = session.Text(setting.controlId);
     }
     return texts;
 }
@@ -63,7 +59,7 @@ SettingTexts BoxTexts(Session& session) {
 std::vector<std::string> JudgeByForm(Session& session, const SettingTexts& old,
                                      const SettingTexts& wanted) {
     ConsoleHost& host = session.Host();
-    std::array<bool, kSettingCount> refused{};
+    PerSetting<bool> refused;
     std::vector<std::string> refusals;
     std::wstring message;
     host.answerBox = [&message](const std::wstring& text, unsigned) {
@@ -71,18 +67,19 @@ std::vector<std::string> JudgeByForm(Session& session, const SettingTexts& old,
         return platform::kIdOk;
     };
     for (;;) {
-        for (std::size_t i = 0; i < kSettingCount; ++i) {
-            host.SetText(kSettingKeys[i].controlId, refused[i] ? old[i] : wanted[i]);
+        for (const SettingInfo& setting : kSettings) {
+            const Setting s = setting.setting;
+            host.SetText(setting.controlId, refused[s] ? old[s] : wanted[s]);
         }
         message.clear();
         if (session.Dlg().UpdateData(true)) break;
-        const std::size_t key = SettingKeyOfControl(host.FocusedControl());
-        if (key == kSettingCount || refused[key]) {
+        const std::optional<Setting> setting = SettingOfControl(host.FocusedControl());
+        if (!setting || refused[*setting]) {
             host.answerBox = nullptr;
             throw Failure{status::kUsage, "the form refused a value: " + ToUtf8(message)};
         }
-        refused[key] = true;
-        refusals.push_back(std::string(kSettingKeys[key].name) + ": " + ToUtf8(message));
+        refused[*setting] = true;
+        refusals.push_back(std::string(InfoOf(*setting).key) + ": " + ToUtf8(message));
     }
     host.answerBox = nullptr;
     return refusals;
@@ -95,50 +92,50 @@ SettingTexts StoredTexts(const CQuiveltaUSBDlg& dlg, const platform::ITextCodec&
     using namespace commands;
     SettingTexts texts;
     const auto esn = EsnPayload(dlg.m_strEsn);
-    texts[0] = codec.AnsiToWide(esn.data(), kEsnChars);
-    texts[1] = std::to_wstring(dlg.m_nModel);
-    texts[2] = std::to_wstring(FreqFromWire(FreqToWire(dlg.m_nEmptyFreq)));
-    texts[3] = std::to_wstring(FreqFromWire(FreqToWire(dlg.m_nUpperFreq)));
-    texts[4] = std::to_wstring(Low16(dlg.m_nPowerCal));
-    texts[5] = std::to_wstring(Low16(dlg.m_nTempCal));
-    texts[6] = std::to_wstring(Low16(dlg.m_nHsLimit));
-    texts[7] = std::to_wstring(RunTimeFromWire(RunTimeToWire(dlg.m_nRunTime)));
+    texts[Setting::kEsn] = codec.AnsiToWide(esn.data(), kEsnChars);
+    texts[Setting::kModel] = std::to_wstring(dlg.m_nModel);
+    texts[Setting::kEmptyFreq] = std::to_wstring(FreqFromWire(FreqToWire(dlg.m_nEmptyFreq)));
+    texts[Setting::kUpperFreq] = std::to_wstring(FreqFromWire(FreqToWire(dlg.m_nUpperFreq)));
+    texts[Setting::kPowerCal] = std::to_wstring(Low16(dlg.m_nPowerCal));
+    texts[Setting::kTempCal] = std::to_wstring(Low16(dlg.m_nTempCal));
+    texts[Setting::kHsLimit] = std::to_wstring(Low16(dlg.m_nHsLimit));
+    texts[Setting::kRunTime] = std::to_wstring(RunTimeFromWire(RunTimeToWire(dlg.m_nRunTime)));
     const std::uint32_t date = dlg.m_nFirstDate;
     const auto day =
         static_cast<std::uint16_t>(DayNumber(date / 10000, date % 100, date % 10000 / 100));
-    texts[8] = std::to_wstring(DayNumberToYymmdd(day).value_or(0));
+    texts[Setting::kFirstDate] = std::to_wstring(DayNumberToYymmdd(day).value_or(0));
     return texts;
 }
 
 // The write-back writes all nine from the form. A setting the user did not give is written
 // back as the form shows it, so each must show the cleaner's value exactly; where it cannot,
 // the command refuses and names it rather than replace the value unasked.
-void RequireFaithfulForm(Session& session, const SettingTexts& old,
-                         const std::array<bool, kSettingCount>& given) {
+void RequireFaithfulForm(Session& session, const SettingTexts& old, const PerSetting<bool>& given) {
     using namespace commands;
     std::string refusals;
-    const auto refuse = [&refusals](std::size_t key, const std::string& why) {
-        const std::string name(kSettingKeys[key].name);
+    const auto refuse = [&refusals](Setting setting, const std::string& why) {
+        const std::string name(InfoOf(setting).key);
         refusals += (refusals.empty() ? "" : "\n") + name + ": " + why + "; give " + name +
                     "=... to replace it";
     };
-    if (!given[kEsn] && old[kEsn].size() != kEsnChars) {
-        refuse(kEsn, "the cleaner holds " + Shown(kEsn, old[kEsn]) + ", fewer than " +
-                         std::to_string(kEsnChars) + " characters before a zero byte");
+    if (!given[Setting::kEsn] && old[Setting::kEsn].size() != kEsnChars) {
+        refuse(Setting::kEsn, "the cleaner holds " + Shown(Setting::kEsn, old[Setting::kEsn]) +
+                                  ", fewer than " + std::to_string(kEsnChars) +
+                                  " characters before a zero byte");
     }
-    if (!given[kRunTime]) {
+    if (!given[Setting::kRunTime]) {
         const std::uint32_t seconds = session.ReadNumber(CMD_GET_RUN_TIME, 4, "read run time");
         if (RunTimeToWire(RunTimeFromWire(seconds)) != seconds) {
-            refuse(kRunTime,
+            refuse(Setting::kRunTime,
                    "the cleaner holds " + std::to_string(seconds) + " seconds, not whole minutes");
         }
     }
-    if (!given[kFirstDate]) {
+    if (!given[Setting::kFirstDate]) {
         const auto day = static_cast<std::uint16_t>(
             session.ReadNumber(CMD_GET_FIRST_DATE, 2, "read first-use date"));
         if (!DayNumberToYymmdd(day)) {
-            refuse(kFirstDate, "the cleaner holds day number " + std::to_string(day) +
-                                   ", which the form cannot show as a date");
+            refuse(Setting::kFirstDate, "the cleaner holds day number " + std::to_string(day) +
+                                            ", which the form cannot show as a date");
         }
     }
     if (!refusals.empty()) Refuse(refusals);
@@ -147,7 +144,7 @@ void RequireFaithfulForm(Session& session, const SettingTexts& old,
 int WriteSettings(Context& ctx, Session& session, SettingTexts wanted, bool yes) {
     CQuiveltaUSBDlg& dlg = session.Dlg();
     const SettingTexts old = BoxTexts(session);
-    wanted[kEsn] = EsnForBox(wanted[kEsn], ctx.platform.codec);
+    wanted[Setting::kEsn] = EsnForBox(wanted[Setting::kEsn], ctx.platform.codec);
 
     const std::vector<std::string> refusals = JudgeByForm(session, old, wanted);
     if (!refusals.empty()) {
@@ -162,12 +159,12 @@ int WriteSettings(Context& ctx, Session& session, SettingTexts wanted, bool yes)
     const SettingTexts stored = StoredTexts(dlg, ctx.platform.codec);
 
     std::string changes;
-    for (std::size_t i = 0; i < kSettingCount; ++i) {
-        const std::wstring& shown = kSettingKeys[i].isText ? stored[i] : taken[i];
-        if (shown == old[i] && stored[i] == old[i]) continue;
-        changes +=
-            std::string(kSettingKeys[i].name) + ": " + Shown(i, old[i]) + " -> " + Shown(i, shown);
-        if (stored[i] != shown) changes += " (the cleaner keeps " + Shown(i, stored[i]) + ")";
+    for (const SettingInfo& setting : kSettings) {
+        const Setting s = setting.setting;
+        const std::wstring& shown = setting.isText ? stored[s] : taken[s];
+        if (shown == old[s] && stored[s] == old[s]) continue;
+        changes += std::string(setting.key) + ": " + Shown(s, old[s]) + " -> " + Shown(s, shown);
+        if (stored[s] != shown) changes += " (the cleaner keeps " + Shown(s, stored[s]) + ")";
         changes += "\n";
     }
     if (changes.empty()) {
@@ -196,11 +193,11 @@ int WriteSettings(Context& ctx, Session& session, SettingTexts wanted, bool yes)
         throw Failure{failure.status, "written and saved; read-back failed: " + failure.message};
     }
     const SettingTexts readBack = BoxTexts(session);
-    for (std::size_t i = 0; i < kSettingCount; ++i) {
-        if (readBack[i] != stored[i]) {
-            throw Failure{status::kLink, "read back: " + std::string(kSettingKeys[i].name) +
-                                             " is " + ToUtf8(readBack[i]) + ", not " +
-                                             ToUtf8(stored[i])};
+    for (const SettingInfo& setting : kSettings) {
+        const Setting s = setting.setting;
+        if (readBack[s] != stored[s]) {
+            throw Failure{status::kLink, "read back: " + std::string(setting.key) + " is " +
+                                             ToUtf8(readBack[s]) + ", not " + ToUtf8(stored[s])};
         }
     }
     ctx.Out("written, saved to flash and read back\n");
@@ -217,7 +214,7 @@ int SettingsImportCommand(Context& ctx, const std::wstring& path, bool yes) {
     Failure refusal;
     const std::optional<SettingsFile> file = ReadSettingsFile(*text, refusal);
     if (!file) throw Failure{refusal.status, ToUtf8(path) + ": " + refusal.message};
-    EsnForBox(file->texts[kEsn], ctx.platform.codec);
+    EsnForBox(file->texts[Setting::kEsn], ctx.platform.codec);
     ctx.RequireConfirmable(yes, "settings import");
 
     Session& session = ctx.Open();
@@ -232,27 +229,27 @@ int SettingsImportCommand(Context& ctx, const std::wstring& path, bool yes) {
 }
 
 int SettingsSetCommand(Context& ctx, const std::vector<std::string>& assignments, bool yes) {
-    std::map<std::size_t, std::wstring> values;
+    std::map<Setting, std::wstring> values;
     for (const std::string& assignment : assignments) {
         const std::size_t equals = assignment.find('=');
         if (equals == std::string::npos) {
             throw Failure{status::kUsage, "\"" + assignment + "\" is not KEY=VALUE"};
         }
         const std::string name = assignment.substr(0, equals);
-        const std::size_t key = FindSettingKey(name);
-        if (key == kSettingCount) {
+        const std::optional<Setting> setting = SettingOfKey(name);
+        if (!setting) {
             throw Failure{status::kUsage,
                           "unknown setting \"" + name + "\"; the settings are " + SettingKeyList()};
         }
         const std::string value = assignment.substr(equals + 1);
         std::wstring text;
-        if (kSettingKeys[key].isText) {
+        if (InfoOf(*setting).isText) {
             text = FromUtf8(value);
             EsnForBox(text, ctx.platform.codec);
         } else {
             text = NumberText(name, value);
         }
-        if (!values.emplace(key, text).second) {
+        if (!values.emplace(*setting, text).second) {
             throw Failure{status::kUsage, "\"" + name + "\" is given twice"};
         }
     }
@@ -261,10 +258,10 @@ int SettingsSetCommand(Context& ctx, const std::vector<std::string>& assignments
     Session& session = ctx.Open();
     session.RequireAllSettings();
     SettingTexts wanted = BoxTexts(session);
-    std::array<bool, kSettingCount> given{};
-    for (const auto& [key, value] : values) {
-        wanted[key] = value;
-        given[key] = true;
+    PerSetting<bool> given;
+    for (const auto& [setting, value] : values) {
+        wanted[setting] = value;
+        given[setting] = true;
     }
     RequireFaithfulForm(session, BoxTexts(session), given);
     return WriteSettings(ctx, session, wanted, yes);

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/CleanerUsbIds.h"
+
 namespace fuzz {
 
 namespace {
 
-constexpr std::uint16_t kCleanerVendorId = 0x0B6A;
-constexpr std::uint16_t kCleanerProductId = 0xA348;
-constexpr const wchar_t* kCleanerPath = L"\\\\?\\hid#vid_0b6a&pid_a348#fuzz";
+constexpr const wchar_t* kCleanerPath = L"\\\\?\\hid#fuzz-cleaner";
 
 // The transfers of either link. On USB each read takes one whole frame, cut to the read length.
 // On the serial link the frames join one byte stream: bytes a read leaves behind wait for the
@@ -103,8 +103,8 @@ class ScriptedHidDevice final : public ScriptedDevice<platform::IHidDevice> {
         : ScriptedDevice(clock, script, false), m_caps(caps) {}
 
     bool GetAttributes(platform::HidAttributes& attributes) override {
-        attributes.VendorID = kCleanerVendorId;
-        attributes.ProductID = kCleanerProductId;
+        attributes.VendorID = platform::kCleanerVendorId;
+        attributes.ProductID = platform::kCleanerProductId;
         return true;
     }
     bool GetPreparsedData(platform::HidPreparsedData& data) override {

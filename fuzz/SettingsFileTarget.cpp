@@ -59,18 +59,18 @@ void SettingsFile(const std::uint8_t* data, std::size_t size) {
     }
     // Accepted: every number is the JSON integer given, digit for digit.
     const nlohmann::json json = nlohmann::json::parse(text);
-    for (std::size_t i = 0; i < cli::kSettingCount; ++i) {
-        const cli::SettingKey& key = cli::kSettingKeys[i];
-        const nlohmann::json& value = json.at(std::string(key.name));
-        if (key.isText) continue;
+    for (const SettingInfo& setting : kSettings) {
+        const nlohmann::json& value = json.at(std::string(setting.key));
+        if (setting.isText) continue;
         FUZZ_CHECK(value.is_number_integer());
         const std::string digits = value.dump();
-        FUZZ_CHECK(file->texts[i] == std::wstring(digits.begin(), digits.end()));
+        FUZZ_CHECK(file->texts[setting.setting] == std::wstring(digits.begin(), digits.end()));
     }
     // An ESN that is taken comes back from its bytes as given.
     const platform::Windows1252Codec codec;
     std::string error;
-    const std::optional<std::wstring> box = cli::EsnBoxText(file->texts[0], codec, error);
+    const std::optional<std::wstring> box =
+        cli::EsnBoxText(file->texts[Setting::kEsn], codec, error);
     if (!box) return;
     FUZZ_CHECK(box->size() <= commands::kEsnChars);
     std::string bytes;
@@ -79,7 +79,7 @@ void SettingsFile(const std::uint8_t* data, std::size_t size) {
         bytes.push_back(static_cast<char>(c));
     }
     FUZZ_CHECK(codec.AnsiToWide(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                bytes.size()) == file->texts[0]);
+                                bytes.size()) == file->texts[Setting::kEsn]);
 }
 
 }  // namespace fuzz

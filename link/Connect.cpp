@@ -2,13 +2,12 @@
 #include <new>
 
 #include "commands/Catalogue.h"
+#include "platform/CleanerUsbIds.h"
 #include "window/ControlIds.h"
 #include "window/QuiveltaUSBDlg.h"
 
 namespace {
 
-constexpr std::uint16_t kCleanerVendorId = 0x0B6A;
-constexpr std::uint16_t kCleanerProductId = 0xA348;
 constexpr std::uint32_t kSerialFrameLength = 65;
 constexpr std::uint32_t kSerialIoTimeoutMs = 50;
 constexpr std::uint32_t kUsbIoTimeoutMs = 500;
@@ -89,7 +88,7 @@ void CQuiveltaUSBDlg::ConnectLink() {
     CloseLink();
     // "USB", or one cleaner on USB chosen by its entry.
     if (m_strPort == L"USB" || ChosenUsbCleaner(m_strPort))
-        ConnectUsb(kCleanerVendorId, kCleanerProductId);
+        ConnectUsb(platform::kCleanerVendorId, platform::kCleanerProductId);
     else
         ConnectSerial();
 }

@@ -3,15 +3,9 @@
 #include <algorithm>
 
 #include "link/CleanerEsn.h"
+#include "platform/CleanerUsbIds.h"
 #include "window/ControlIds.h"
 #include "window/QuiveltaUSBDlg.h"
-
-namespace {
-
-constexpr std::uint16_t kCleanerVendorId = 0x0B6A;
-constexpr std::uint16_t kCleanerProductId = 0xA348;
-
-}  // namespace
 
 void CQuiveltaUSBDlg::OnCbnDropdownPort() {
     RefreshLinkChoices();
@@ -27,7 +21,8 @@ void CQuiveltaUSBDlg::RefreshLinkChoices() {
     usb.m_guidHid = bus.GetHidGuid();
     const std::wstring ownPath = m_pUsbIF ? std::wstring(m_pUsbIF->m_szDevicePath) : L"";
 
-    const std::vector<std::wstring> paths = usb.ListDevices(kCleanerVendorId, kCleanerProductId);
+    const std::vector<std::wstring> paths =
+        usb.ListDevices(platform::kCleanerVendorId, platform::kCleanerProductId);
     // ESNs are asked only when the list names cleaners by them.
     const bool named = paths.size() >= 2 || ChosenUsbCleaner(m_strPort).has_value();
     std::vector<UsbCleanerEntry> cleaners;

@@ -10,16 +10,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QStyle>
-#include <QTextBlockFormat>
-#include <QTextCursor>
 #include <QTextEdit>
-#include <vector>
 
 #include "AboutBox.h"
 #include "Artwork.h"
@@ -42,50 +38,12 @@ constexpr int kVkControl = 0x11;
 // display changes when the window is idle.
 constexpr qint64 kPumpPaintMs = 100;
 
-// The widgets keep one character per line end; the program's texts use CR LF.
-QString WidgetText(const std::wstring& text) {
-    QString result = QString::fromStdWString(text);
-    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return result;
-}
-
-// The widget position of a character position in the program's text. A rich edit counts a
-// CR LF line end as one character, a plain edit box as two.
-int WidgetPosition(const std::wstring& text, int position, bool lineEndIsOne) {
-    if (position < 0) position = INT_MAX;
-    int counted = 0;
-    int widget = 0;
-    std::size_t i = 0;
-    while (i < text.size() && counted < position) {
-        const bool lineEnd = text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n';
-        counted += lineEnd && !lineEndIsOne ? 2 : 1;
-        i += lineEnd ? 2 : 1;
-        ++widget;
-    }
-    return widget;
-}
-
-QTextDocument* DocumentOf(QWidget* widget) {
-    if (auto* rich = qobject_cast<QTextEdit*>(widget)) return rich->document();
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) return plain->document();
-    return nullptr;
-}
-
-void SetCursorOf(QWidget* widget, const QTextCursor& cursor) {
-    if (auto* rich = qobject_cast<QTextEdit*>(widget)) {
-        rich->setTextCursor(cursor);
-        rich->ensureCursorVisible();
-    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
-        plain->setTextCursor(cursor);
-        plain->ensureCursorVisible();
-    }
-}
-
 }  // namespace
 
 QtWindowHost::QtWindowHost(platform::IClock& clock, std::unique_ptr<ITimerDriver> timers)
     : m_window(std::make_unique<ControllerWindow>()),
       m_form(std::make_unique<TemplateForm>(*m_window, resources::ControllerDialog())),
+      m_boxes(*m_window, *m_form),
       m_clock(clock),
       m_timers(timers ? std::move(timers) : std::make_unique<QtTimerDriver>()) {
     m_timers->onFire = [this](unsigned id) { Send(Message{MessageKind::kTimer, 0, id, 0}); };
@@ -103,7 +61,7 @@ QtWindowHost::QtWindowHost(platform::IClock& clock, std::unique_ptr<ITimerDriver
                      &QAction::triggered, [this] { SendSysCommand(kScClose); });
     WireControls();
     m_pacer = new FramePacer(*m_window);  // owned by the window
-    m_pacer->beforePaint = [this] { ApplyTexts(); };
+    m_pacer->beforePaint = [this] { m_boxes.ApplyTexts(); };
 }
 
 QtWindowHost::~QtWindowHost() {
@@ -124,12 +82,12 @@ void QtWindowHost::WireControls() {
         if (kind == ControlKind::kRichEdit ||
             (kind == ControlKind::kEdit &&
              (entry.control->styles & resources::style::kMultiLine) != 0)) {
-            m_multiLineText[id];
+            m_boxes.Add(id);
         }
         if (auto* rich = qobject_cast<QTextEdit*>(entry.widget)) {
             // Paints that do not wait for the window's frame (a repaint at once, a picture taken
             // of the widget) show the box's text too.
-            new BeforePaint(*rich->viewport(), [this, id] { ApplyText(id); });
+            new BeforePaint(*rich->viewport(), [this, id] { m_boxes.ApplyText(id); });
         }
         if (auto* button = qobject_cast<QAbstractButton*>(entry.widget)) {
             m_captions[id] = std::wstring(entry.control->caption);
@@ -189,20 +147,12 @@ void QtWindowHost::SendSysCommand(unsigned command) {
     if (!result.handled && (command & 0xFFF0u) == kScClose && m_cancel) m_cancel();
 }
 
-bool QtWindowHost::IsMultiLine(int id) const {
-    return m_multiLineText.count(id) != 0;
-}
-
-bool QtWindowHost::IsRichEdit(int id) const {
-    return qobject_cast<QTextEdit*>(Widget(id)) != nullptr;
-}
-
 bool QtWindowHost::HasControl(int id) const {
     return Widget(id) != nullptr;
 }
 
 std::wstring QtWindowHost::GetText(int id) const {
-    if (auto it = m_multiLineText.find(id); it != m_multiLineText.end()) return it->second;
+    if (m_boxes.Has(id)) return m_boxes.Text(id);
     QWidget* widget = Widget(id);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text().toStdWString();
     if (auto* combo = qobject_cast<QComboBox*>(widget)) return combo->currentText().toStdWString();
@@ -215,29 +165,8 @@ std::wstring QtWindowHost::GetText(int id) const {
 void QtWindowHost::SetText(int id, const std::wstring& text) {
     QWidget* widget = Widget(id);
     if (widget == nullptr) return;
-    if (IsMultiLine(id)) {
-        std::wstring& current = m_multiLineText[id];
-        if (current == text) {
-            // The same text again (the dialog's data exchange sets the log box with all it
-            // holds): the box keeps its text, and its caret and view go to the start as with a
-            // new text; a box outside the window still takes its appends when it shows.
-            m_caretToStart.insert(id);
-            if (IsShown(id)) FlushAppends(id);
-            if (m_pendingAppends.count(id) == 0) PutCaretAtStart(id);
-            return;
-        }
-        m_caretToStart.erase(id);
-        current = text;
-        m_pendingAppends.erase(id);
-        if (auto* rich = qobject_cast<QTextEdit*>(widget)) {
-            // A display may change many times a frame (a download's "Fetching N" per record):
-            // its document takes the text when the display next paints, laid out once a frame.
-            m_pendingTexts.insert(id);
-            rich->viewport()->update();
-        }
-        if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
-            plain->setPlainText(WidgetText(text));
-        }
+    if (m_boxes.Has(id)) {
+        m_boxes.SetText(id, text);
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         // The poll cycle sets the same values again and again; an unchanged box is left alone
         // rather than redrawn.
@@ -261,7 +190,7 @@ void QtWindowHost::Enable(int id, bool enabled) {
 
 void QtWindowHost::Show(int id, bool visible) {
     if (QWidget* widget = Widget(id)) widget->setVisible(visible);
-    FlushAppends();
+    m_boxes.FlushShown();
 }
 
 int QtWindowHost::GetCheck(int id) const {
@@ -327,18 +256,7 @@ void QtWindowHost::SetSelection(int id, int start, int end) {
         edit->setSelection(from, to - from);
         return;
     }
-    QTextDocument* document = DocumentOf(widget);
-    if (document == nullptr) return;
-    ApplyText(id);
-    FlushAppends(id);
-    const std::wstring& text = m_multiLineText[id];
-    const bool lineEndIsOne = IsRichEdit(id);
-    const int last = document->characterCount() - 1;
-    QTextCursor cursor(document);
-    cursor.setPosition(std::min(WidgetPosition(text, start, lineEndIsOne), last));
-    cursor.setPosition(std::min(WidgetPosition(text, end, lineEndIsOne), last),
-                       QTextCursor::KeepAnchor);
-    SetCursorOf(widget, cursor);
+    m_boxes.Select(id, start, end);
 }
 
 void QtWindowHost::AppendAtEnd(int id, const std::wstring& text) {
@@ -347,94 +265,11 @@ void QtWindowHost::AppendAtEnd(int id, const std::wstring& text) {
         edit->setText(edit->text() + QString::fromStdWString(text));
         return;
     }
-    if (DocumentOf(widget) == nullptr) return;
-    m_multiLineText[id] += text;
-    // A display whose text waits for its paint takes the append with it; the paint is asked for.
-    if (m_pendingTexts.count(id) != 0) return;
-    m_pendingAppends[id] += text;
-    if (!m_flushQueued) {
-        m_flushQueued = true;
-        QMetaObject::invokeMethod(
-            m_window.get(),
-            [this] {
-                m_flushQueued = false;
-                FlushAppends();
-            },
-            Qt::QueuedConnection);
-    }
-}
-
-void QtWindowHost::ApplyText(int id) {
-    if (m_pendingTexts.erase(id) == 0) return;
-    auto* rich = qobject_cast<QTextEdit*>(Widget(id));
-    if (rich == nullptr) return;
-    // Replaced within the document, whose blocks keep the display's line height; a display keeps
-    // no undo steps.
-    rich->document()->setUndoRedoEnabled(false);
-    QTextCursor all(rich->document());
-    all.select(QTextCursor::Document);
-    all.insertText(WidgetText(m_multiLineText[id]));
-    rich->setTextCursor(QTextCursor(rich->document()));
-}
-
-void QtWindowHost::ApplyTexts() {
-    const std::set<int> pending = m_pendingTexts;
-    for (int id : pending) ApplyText(id);
-}
-
-void QtWindowHost::FlushAppends(int id) {
-    const auto it = m_pendingAppends.find(id);
-    if (it == m_pendingAppends.end()) return;
-    const std::wstring text = std::move(it->second);
-    m_pendingAppends.erase(it);
-    QWidget* widget = Widget(id);
-    QTextDocument* document = DocumentOf(widget);
-    if (document == nullptr) return;
-    QTextCursor cursor(document);
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(WidgetText(text));
-    SetCursorOf(widget, cursor);
-    ApplyLineHeight(id);
-    if (m_caretToStart.count(id) != 0) PutCaretAtStart(id);
-}
-
-void QtWindowHost::PutCaretAtStart(int id) {
-    ApplyText(id);
-    m_caretToStart.erase(id);
-    QWidget* widget = Widget(id);
-    if (QTextDocument* document = DocumentOf(widget)) SetCursorOf(widget, QTextCursor(document));
-}
-
-bool QtWindowHost::IsShown(int id) const {
-    QWidget* widget = Widget(id);
-    return widget == nullptr ||
-           (!widget->isHidden() && m_window->rect().intersects(widget->geometry()));
-}
-
-void QtWindowHost::FlushAppends() {
-    // A box outside the window (the log box below the compact layout) takes its text when the
-    // window grows over it or it is shown.
-    std::vector<int> shown;
-    for (const auto& [id, text] : m_pendingAppends) {
-        if (IsShown(id)) shown.push_back(id);
-    }
-    for (int id : shown) FlushAppends(id);
-}
-
-void QtWindowHost::ApplyLineHeight(int id) {
-    ApplyText(id);
-    auto it = m_lineHeights.find(id);
-    QTextDocument* document = DocumentOf(Widget(id));
-    if (it == m_lineHeights.end() || document == nullptr) return;
-    QTextBlockFormat format;
-    format.setLineHeight(it->second, QTextBlockFormat::FixedHeight);
-    QTextCursor all(document);
-    all.select(QTextCursor::Document);
-    all.mergeBlockFormat(format);
+    if (DocumentOf(widget) != nullptr) m_boxes.Append(id, text);
 }
 
 void QtWindowHost::UpdateNow(int id) {
-    FlushAppends(id);
+    m_boxes.Flush(id);
     if (QWidget* widget = Widget(id)) widget->repaint();
 }
 
@@ -467,8 +302,7 @@ void QtWindowHost::SetDefaultCharFormat(int id, const platform::CharFormat& form
     font.setItalic(false);
     widget->setFont(font);
     if (qobject_cast<QTextEdit*>(widget) != nullptr) {
-        m_lineHeights[id] = std::max(1, GetClientSize(id).height / 2);
-        ApplyLineHeight(id);
+        m_boxes.SetLineHeight(id, std::max(1, GetClientSize(id).height / 2));
     }
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Text, QColor(format.colour.r, format.colour.g, format.colour.b));
@@ -516,7 +350,7 @@ void QtWindowHost::SetIcons(int iconId) {
 void QtWindowHost::SetClientHeight(int clientHeight) {
     // The window keeps its width and top edge; its frame is not resizable.
     m_window->setFixedSize(m_window->width(), clientHeight);
-    FlushAppends();
+    m_boxes.FlushShown();
 }
 
 bool QtWindowHost::IsIconic() const {
@@ -609,7 +443,7 @@ std::int16_t QtWindowHost::GetKeyState(int virtualKey) const {
 }
 
 bool QtWindowHost::PumpMessages() {
-    FlushAppends();
+    m_boxes.FlushShown();
     // A pump point lets the window breathe within a long handler (a download, once per record),
     // and a paint there delays the handler's next request to the cleaner: the window shows its
     // progress at the pace the poll cycle refreshes the display, not at every screen frame.

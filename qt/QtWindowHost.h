@@ -6,11 +6,11 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "ControllerWindow.h"
 #include "LiveChartWindow.h"
+#include "MultiLineBoxes.h"
 #include "TemplateForm.h"
 #include "TimerDriver.h"
 #include "platform/Clock.h"
@@ -112,45 +112,16 @@ class QtWindowHost final : public platform::IWindowHost {
     DispatchResult Send(const Message& message);
     void SendSysCommand(unsigned command);
     void WireControls();
-    bool IsMultiLine(int id) const;
-    void ApplyLineHeight(int id);
-    bool IsRichEdit(int id) const;
-    // Puts a display's text, held until its paint, into its widget; or that of every display.
-    void ApplyText(int id);
-    void ApplyTexts();
-    // Puts the text appended to one box into its widget; or that of every box the window
-    // shows.
-    void FlushAppends(int id);
-    void FlushAppends();
-    // Whether a box lies within the window as it shows now.
-    bool IsShown(int id) const;
-    void PutCaretAtStart(int id);
 
     std::unique_ptr<ControllerWindow> m_window;
     FramePacer* m_pacer = nullptr;  // owned by the window
     std::unique_ptr<LiveChartWindow> m_liveChart;
     std::unique_ptr<TemplateForm> m_form;
+    MultiLineBoxes m_boxes;
     platform::IClock& m_clock;
     std::unique_ptr<ITimerDriver> m_timers;
     std::function<DispatchResult(const Message&)> m_dispatch;
     std::function<void()> m_cancel;
-    // Text of the multi-line boxes as the program set it: line ends and positions are the
-    // program's (CR LF), whatever the widget keeps.
-    std::map<int, std::wstring> m_multiLineText;
-    // Text appended to multi-line boxes and not yet in their widgets. Appends come in bursts
-    // (a log download adds chunk after chunk between two pump points); the widget takes each
-    // burst whole before the window next handles events, so it lays out and scrolls once, not
-    // once per append, and a box outside the window not until the window shows it.
-    std::map<int, std::wstring> m_pendingAppends;
-    bool m_flushQueued = false;
-    // Displays whose widget does not hold their text yet: it goes in when they paint.
-    std::set<int> m_pendingTexts;
-    // Boxes set again to the text they hold while appends were pending: once the appends are
-    // in, the caret goes to the start, where a new text leaves it.
-    std::set<int> m_caretToStart;
-    // Line pitch of a display given a character format: two lines fill its height, whatever
-    // leading the font has on this desktop.
-    std::map<int, int> m_lineHeights;
     // Button captions, which a bitmap face hides but does not replace.
     std::map<int, std::wstring> m_captions;
     QPainter* m_painter = nullptr;      // set while the dialog paints

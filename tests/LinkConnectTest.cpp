@@ -400,10 +400,7 @@ class FindDevice : public ::testing::Test {
     testhost::SimHidBus bus{clock, cleaner};
     CUsbIF usb{bus};
     void SetUp() override { usb.m_guidHid = bus.GetHidGuid(); }
-    bool Find() {
-        return usb.FindDevice(testhost::SimHidBus::kCleanerVendorId,
-                              testhost::SimHidBus::kCleanerProductId);
-    }
+    bool Find() { return usb.FindDevice(0x0B6A, 0xA348); }
     static std::vector<testhost::SimHidInterface> Others(int n) {
         std::vector<testhost::SimHidInterface> list;
         for (int i = 0; i < n; ++i) list.push_back(testhost::SimHidBus::OtherInterface(i));

@@ -14,21 +14,14 @@ using std::min;
 }  // namespace Gdiplus
 #include <gdiplus.h>
 
+#include "platform/Utf8.h"
+
 namespace win32 {
 
 namespace {
 
 COLORREF Ref(chart::Colour c) {
     return RGB(c.r, c.g, c.b);
-}
-
-std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int n =
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-    return wide;
 }
 
 }  // namespace
@@ -55,7 +48,7 @@ void PaintScene(HDC dc, const chart::Scene& scene) {
                                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                    CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Segoe UI");
         HGDIOBJ old = ::SelectObject(dc, font);
-        const std::wstring text = Wide(label.text);
+        const std::wstring text = platform::FromUtf8(label.text);
         SIZE size{};
         ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
         double x = label.at.x;

@@ -1,22 +1,13 @@
 #include "window/ActivityRecord.h"
 
-#include <cstdio>
-
+#include "platform/LocalTimeText.h"
 #include "platform/Utf8.h"
-
-std::string CActivityRecord::Stamp(const std::optional<platform::LocalTime>& time) {
-    if (!time) return "---------- --:--:--.---";
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", time->year, time->month,
-                  time->day, time->hour, time->minute, time->second, time->millisecond);
-    return text;
-}
 
 void CActivityRecord::Add(std::wstring_view text, const std::optional<platform::LocalTime>& now) {
     std::string stamp;
     while (!text.empty()) {
         if (m_lines.empty() || m_lines.back().ended) {
-            if (stamp.empty()) stamp = Stamp(now);
+            if (stamp.empty()) stamp = platform::StampLocalTime(now);
             m_lines.push_back({stamp, {}, false});
             m_nBytes += Cost(m_lines.back());
         }

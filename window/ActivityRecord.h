@@ -35,9 +35,6 @@ class CActivityRecord {
     // The bytes the kept lines take in the saved record.
     std::size_t Bytes() const { return m_nBytes; }
 
-    // "2026-12-16 09:05:03.042"; dashes when the local time cannot be had.
-    static std::string Stamp(const std::optional<platform::LocalTime>& time);
-
   private:
     struct Line {
         std::string stamp;

@@ -1,6 +1,7 @@
 // File names: the program keeps wide text, the kernel takes bytes. Names are UTF-8; a byte of a
 // name that is not UTF-8 is kept as the character U+DC80 to U+DCFF (a lone low surrogate, which
-// UTF-8 never decodes to), so that every name the system gives comes back byte for byte.
+// UTF-8 never decodes to) by platform::FileNameFromUtf8, so that every name the system gives
+// comes back byte for byte.
 #pragma once
 
 #include <string>
@@ -8,8 +9,7 @@
 
 namespace posix {
 
-std::wstring Utf8ToWide(std::string_view text);
-// The bytes of a name made by Utf8ToWide (or any wide text: UTF-8 for the rest).
+// The bytes of a name made by platform::FileNameFromUtf8 (or any wide text: UTF-8 for the rest).
 std::string PathBytes(std::wstring_view path);
 
 }  // namespace posix

@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "DeviceLock.h"
-#include "PathEncoding.h"
 #include "PosixHidDevice.h"
+#include "platform/CleanerUsbIds.h"
 #include "platform/Utf8.h"
 
 namespace posix {
@@ -57,7 +57,7 @@ bool PosixHidBus::OpenInterfaceSet(const platform::HidGuid&) {
 
 platform::HidEnumResult PosixHidBus::EnumInterface(unsigned index, std::wstring& devicePath) {
     if (index >= m_nodes.size()) return platform::HidEnumResult::kNoMoreItems;
-    devicePath = Utf8ToWide(m_roots.dev + "/" + m_nodes[index]);
+    devicePath = platform::FileNameFromUtf8(m_roots.dev + "/" + m_nodes[index]);
     return platform::HidEnumResult::kOk;
 }
 
@@ -95,7 +95,8 @@ std::unique_ptr<platform::IHidDevice> PosixHidBus::Open(const std::wstring& devi
         const int error = errno;
         platform::HidAttributes ids;
         if ((error == EACCES || error == EPERM) && uevent && ParseHidId(*uevent, ids) &&
-            ids.VendorID == kCleanerVendorId && ids.ProductID == kCleanerProductId) {
+            ids.VendorID == platform::kCleanerVendorId &&
+            ids.ProductID == platform::kCleanerProductId) {
             m_accessHint = L"The cleaner is at " + devicePath +
                            L" but this user may not open it: install the udev rule " + kUdevRule +
                            L" and plug the cleaner in again\r\n";

@@ -15,10 +15,8 @@ namespace posix {
 
 class PosixHidBus final : public platform::IHidBus {
   public:
-    // The cleaner's ids: a node with them that cannot be opened for lack of permission gets
-    // an access hint.
-    static constexpr std::uint16_t kCleanerVendorId = 0x0B6A;
-    static constexpr std::uint16_t kCleanerProductId = 0xA348;
+    // A node with the cleaner's ids that cannot be opened for lack of permission gets an access
+    // hint naming this rule.
     static constexpr const wchar_t* kUdevRule = L"60-quivelta-usb.rules";
 
     explicit PosixHidBus(DeviceRoots roots = RootsFromEnvironment());

@@ -10,7 +10,6 @@
 #include <optional>
 #include <thread>
 
-#include "PathEncoding.h"
 #include "PosixSerialPort.h"
 #include "Rfc2217Port.h"
 #include "SerialPortPath.h"
@@ -73,7 +72,8 @@ std::unique_ptr<platform::ISerialPort> PosixSerialPorts::Open(const std::wstring
         std::string holder;
         std::unique_ptr<PosixSerialPort> port = PosixSerialPort::Open(target->path, holder);
         if (!port && !holder.empty())
-            m_failures[deviceName] = PortName(deviceName) + L" is in use by " + Utf8ToWide(holder);
+            m_failures[deviceName] =
+                PortName(deviceName) + L" is in use by " + platform::FileNameFromUtf8(holder);
         return port;
     }
 
@@ -81,7 +81,7 @@ std::unique_ptr<platform::ISerialPort> PosixSerialPorts::Open(const std::wstring
     const std::optional<platform::Rfc2217Address> address =
         platform::ParseRfc2217Address(target->path, &problem);
     if (!address) {
-        m_failures[deviceName] = Utf8ToWide(target->path + ": " + problem);
+        m_failures[deviceName] = platform::FileNameFromUtf8(target->path + ": " + problem);
         return nullptr;
     }
     std::shared_ptr<Pending>& pending = m_pending[target->path];
@@ -108,8 +108,8 @@ std::unique_ptr<platform::ISerialPort> PosixSerialPorts::Open(const std::wstring
     Rfc2217Port::Connection connection = std::move(pending->connection);
     m_pending.erase(target->path);
     if (!connection.port) {
-        m_failures[deviceName] =
-            Utf8ToWide(Rfc2217Port::FailureText(*address, connection.failure, connection.detail));
+        m_failures[deviceName] = platform::FileNameFromUtf8(
+            Rfc2217Port::FailureText(*address, connection.failure, connection.detail));
     }
     return std::move(connection.port);
 }

@@ -3,19 +3,24 @@
 #include <libudev.h>
 #include <poll.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
-#include "PathEncoding.h"
+#include "platform/CleanerUsbIds.h"
+#include "platform/Utf8.h"
 
 namespace posix {
 
 bool IsCleanerDevicePath(const char* devpath) {
     if (devpath == nullptr) return false;
     // The HID device's name is "<bus>:<vendor>:<product>.<instance>", four hex digits each.
+    char ids[16];
+    std::snprintf(ids, sizeof ids, ":%04X:%04X.", platform::kCleanerVendorId,
+                  platform::kCleanerProductId);
     const std::string_view path(devpath);
-    for (std::size_t at = path.find(":0B6A:A348."); at != std::string_view::npos;
-         at = path.find(":0B6A:A348.", at + 1)) {
+    for (std::size_t at = path.find(ids); at != std::string_view::npos;
+         at = path.find(ids, at + 1)) {
         if (at >= 5 && path[at - 5] == '/') return true;
     }
     return false;
@@ -59,7 +64,7 @@ std::vector<platform::DeviceEvent> UdevMonitor::Wait(std::uint32_t waitMs) {
         const bool removal = action != nullptr && std::strcmp(action, "remove") == 0;
         if ((arrival || removal) && node != nullptr &&
             IsCleanerDevicePath(udev_device_get_devpath(device))) {
-            events.push_back({arrival, Utf8ToWide(node)});
+            events.push_back({arrival, platform::FileNameFromUtf8(node)});
         }
         udev_device_unref(device);
     }

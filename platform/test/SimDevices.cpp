@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
+#include <iterator>
+
+#include "platform/CleanerUsbIds.h"
 
 namespace testhost {
 
@@ -294,15 +298,18 @@ SimHidBus::SimHidBus(VirtualClock& clock, sim::Cleaner& cleaner)
     : interfaces{OtherInterface(1), CleanerInterface()}, m_clock(clock), m_cleaner(cleaner) {}
 
 std::wstring SimHidBus::CleanerPath(int number) {
-    return L"\\\\?\\hid#vid_0b6a&pid_a348#7&1a2b3c4d&0&000" + std::to_wstring(number) +
+    wchar_t ids[24];
+    std::swprintf(ids, std::size(ids), L"vid_%04x&pid_%04x", platform::kCleanerVendorId,
+                  platform::kCleanerProductId);
+    return L"\\\\?\\hid#" + std::wstring(ids) + L"#7&1a2b3c4d&0&000" + std::to_wstring(number) +
            L"#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 }
 
 SimHidInterface SimHidBus::CleanerInterface(int number) {
     SimHidInterface hid;
     hid.path = CleanerPath(number);
-    hid.vendorId = kCleanerVendorId;
-    hid.productId = kCleanerProductId;
+    hid.vendorId = platform::kCleanerVendorId;
+    hid.productId = platform::kCleanerProductId;
     hid.isCleaner = true;
     return hid;
 }

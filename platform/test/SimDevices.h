@@ -86,9 +86,6 @@ struct SimHidInterface {
 
 class SimHidBus final : public platform::IHidBus {
   public:
-    static constexpr std::uint16_t kCleanerVendorId = 0x0B6A;
-    static constexpr std::uint16_t kCleanerProductId = 0xA348;
-
     SimHidBus(VirtualClock& clock, sim::Cleaner& cleaner);
 
     // The path of a cleaner interface, numbered to tell several apart.

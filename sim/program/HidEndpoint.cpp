@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "ReportDescriptor.h"
+#include "platform/CleanerUsbIds.h"
 
 namespace simprogram {
 
@@ -74,9 +76,11 @@ bool HidEndpoint::Open(const std::string& stateDir, std::string& error) {
     const std::string keyboard =
         "DRIVER=hid-generic\nHID_ID=0003:0000046D:0000C31C\n"
         "HID_NAME=Logitech USB Keyboard\nHID_PHYS=usb-0000:00:14.0-2/input0\n";
-    const std::string cleaner =
-        "DRIVER=hid-generic\nHID_ID=0003:00000B6A:0000A348\n"
-        "HID_NAME=Quivelta Ultrasonic Cleaner\nHID_PHYS=quivelta-sim\n";
+    char cleanerId[32];
+    std::snprintf(cleanerId, sizeof cleanerId, "0003:%08X:%08X", platform::kCleanerVendorId,
+                  platform::kCleanerProductId);
+    const std::string cleaner = "DRIVER=hid-generic\nHID_ID=" + std::string(cleanerId) +
+                                "\nHID_NAME=Quivelta Ultrasonic Cleaner\nHID_PHYS=quivelta-sim\n";
     const bool withKeyboard = m_number == 1;
     if (!MakeDirectories(DevRoot()) ||
         (withKeyboard &&

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "ReportDescriptor.h"
+#include "platform/CleanerUsbIds.h"
 
 namespace simprogram {
 
@@ -21,8 +23,6 @@ std::uint64_t FrameAtOrAfter(std::uint64_t us) {
 }
 
 constexpr std::uint16_t kBusUsb = 0x03;
-constexpr std::uint32_t kVendorId = 0x0B6A;
-constexpr std::uint32_t kProductId = 0xA348;
 
 template <std::size_t N>
 void CopyText(__u8 (&field)[N], const std::string& text) {
@@ -43,8 +43,8 @@ uhid_event UhidCreateEvent(const sim::Cleaner& cleaner) {
     create.rd_size = static_cast<__u16>(std::min(descriptor.size(), sizeof create.rd_data));
     std::memcpy(create.rd_data, descriptor.data(), create.rd_size);
     create.bus = kBusUsb;
-    create.vendor = kVendorId;
-    create.product = kProductId;
+    create.vendor = platform::kCleanerVendorId;
+    create.product = platform::kCleanerProductId;
     return event;
 }
 
@@ -90,7 +90,10 @@ void UhidEndpoint::Close() {
 }
 
 std::string UhidEndpoint::Description() const {
-    return "uhid, vendor 0b6a product a348, unique id " + m_cleaner.settings.esn;
+    char ids[32];
+    std::snprintf(ids, sizeof ids, "vendor %04x product %04x", platform::kCleanerVendorId,
+                  platform::kCleanerProductId);
+    return "uhid, " + std::string(ids) + ", unique id " + m_cleaner.settings.esn;
 }
 
 bool UhidEndpoint::Send(const uhid_event& event) {

@@ -7,6 +7,7 @@
 #include "SerialPortPath.h"
 #include "Sysfs.h"
 #include "TempDir.h"
+#include "UdevMonitor.h"
 
 namespace {
 
@@ -32,6 +33,29 @@ TEST(SerialPortPath, ComPortNamesMapToTheEnvironmentOrTtyS) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name, c.name + std::wcslen(c.name)));
         EXPECT_EQ(posix::SerialDevicePath(c.name, env), c.path);
+    }
+}
+
+// The kernel names a HID device "<bus>:<vendor>:<product>.<instance>" in upper-case hex.
+TEST(UdevMonitor, CleanerDevicePathsByTheHidDeviceName) {
+    const struct {
+        const char* devpath;
+        bool cleaner;
+    } cases[] = {
+        {"/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/0003:0B6A:A348.0004/hidraw/hidraw2",
+         true},
+        {"/devices/virtual/misc/uhid/0005:0B6A:A348.0001/hidraw/hidraw0", true},
+        {"/devices/virtual/misc/uhid/0003:046D:C31C.0002/hidraw/hidraw1", false},
+        {"/devices/virtual/misc/uhid/0003:0B6A:A349.0002/hidraw/hidraw1", false},
+        {"/devices/virtual/misc/uhid/0003:0B6B:A348.0002/hidraw/hidraw1", false},
+        {"/devices/virtual/misc/uhid/x0003:0B6A:A348.0002/hidraw/hidraw1", false},
+        {"/devices/virtual/misc/uhid/0003:0B6A:A3480002/hidraw/hidraw1", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.devpath ? c.devpath : "(none)");
+        EXPECT_EQ(posix::IsCleanerDevicePath(c.devpath), c.cleaner);
     }
 }
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "FileSystemContract.h"
-#include "PathEncoding.h"
 #include "PosixFileSystem.h"
 #include "TempDir.h"
 #include "UniqueFd.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ class PosixRig final : public contract::FileSystemRig {
 
     platform::IFileSystem& Files() override { return m_files; }
     std::wstring PathOf(const std::string& name) override {
-        return posix::Utf8ToWide(m_dir / name);
+        return platform::FileNameFromUtf8(m_dir / name);
     }
     void Put(const std::string& name, const std::string& bytes) override {
         std::ofstream(m_dir / name, std::ios::binary) << bytes;

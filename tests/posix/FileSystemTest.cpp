@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "PathEncoding.h"
 #include "PosixFileSystem.h"
 #include "TempDir.h"
 #include "UniqueFd.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ std::string Contents(const std::string& path) {
 
 class FileSystemTest : public ::testing::Test {
   protected:
-    std::wstring Wide(const std::string& path) { return posix::Utf8ToWide(path); }
+    std::wstring Wide(const std::string& path) { return platform::FileNameFromUtf8(path); }
     void Put(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
     TempDir dir;

@@ -14,10 +14,10 @@
 #include <functional>
 #include <string>
 
-#include "PathEncoding.h"
 #include "PosixHidBus.h"
 #include "TempDir.h"
 #include "UniqueFd.h"
+#include "platform/Utf8.h"
 #include "program/ReportDescriptor.h"
 
 namespace {
@@ -75,7 +75,7 @@ class HidDeviceTest : public ::testing::Test {
 
     std::unique_ptr<platform::IHidDevice> OpenCleaner(posix::PosixHidBus& bus) {
         std::unique_ptr<platform::IHidDevice> device =
-            bus.Open(posix::Utf8ToWide(Roots().dev + "/hidraw3"), true);
+            bus.Open(platform::FileNameFromUtf8(Roots().dev + "/hidraw3"), true);
         if (device) served = posix::UniqueFd(accept(listener.Get(), nullptr, nullptr));
         return device;
     }
@@ -96,7 +96,7 @@ TEST_F(HidDeviceTest, EnumeratesAndOpensTheCleanerWithItsIdsAndLengths) {
     ASSERT_TRUE(bus.OpenInterfaceSet(bus.GetHidGuid()));
     std::wstring path;
     ASSERT_EQ(bus.EnumInterface(0, path), platform::HidEnumResult::kOk);
-    EXPECT_EQ(path, posix::Utf8ToWide(Roots().dev + "/hidraw3"));
+    EXPECT_EQ(path, platform::FileNameFromUtf8(Roots().dev + "/hidraw3"));
     EXPECT_EQ(bus.EnumInterface(1, path), platform::HidEnumResult::kNoMoreItems);
     bus.CloseInterfaceSet();
 
@@ -126,7 +126,7 @@ TEST_F(HidDeviceTest, OpenForExchangesHoldsTheDeviceAgainstAnotherProgram) {
         << "HID_ID=0003:00000B6A:0000A348\n";
     std::ofstream(Roots().dev + "/hidraw4") << "";
     for (const std::string node : {"hidraw3", "hidraw4"}) {
-        const std::wstring path = posix::Utf8ToWide(Roots().dev + "/" + node);
+        const std::wstring path = platform::FileNameFromUtf8(Roots().dev + "/" + node);
         posix::PosixHidBus first(Roots());
         posix::PosixHidBus second(Roots());
         std::unique_ptr<platform::IHidDevice> held = first.Open(path, true);
@@ -200,8 +200,8 @@ TEST_F(HidDeviceTest, NodesThatCannotBeOpenedAreNotDevices) {
     AddDevice("hidraw3", "0003:00000B6A:0000A348", simprogram::CleanerReportDescriptor(65, 65));
     listener.Reset();  // nobody serves the node any more
     posix::PosixHidBus bus(Roots());
-    EXPECT_EQ(bus.Open(posix::Utf8ToWide(Roots().dev + "/hidraw3"), true), nullptr);
-    EXPECT_EQ(bus.Open(posix::Utf8ToWide(Roots().dev + "/hidraw9"), true), nullptr);
+    EXPECT_EQ(bus.Open(platform::FileNameFromUtf8(Roots().dev + "/hidraw3"), true), nullptr);
+    EXPECT_EQ(bus.Open(platform::FileNameFromUtf8(Roots().dev + "/hidraw9"), true), nullptr);
     EXPECT_EQ(bus.AccessHint(), L"") << "missing is no matter of permission";
 }
 
@@ -216,7 +216,8 @@ TEST_F(HidDeviceTest, APermissionProblemWithTheCleanerNamesTheUdevRule) {
     const int status = RunAsOrdinaryUser([this]() -> std::string {
         posix::PosixHidBus bus(Roots());
         if (!bus.OpenInterfaceSet(bus.GetHidGuid())) return "no interface set";
-        if (bus.Open(posix::Utf8ToWide(Roots().dev + "/hidraw3"), false)) return "node opened";
+        if (bus.Open(platform::FileNameFromUtf8(Roots().dev + "/hidraw3"), false))
+            return "node opened";
         if (bus.AccessHint().find(L"60-quivelta-usb.rules") == std::wstring::npos)
             return "no udev hint after a refused open";
         if (!bus.OpenInterfaceSet(bus.GetHidGuid())) return "no second interface set";

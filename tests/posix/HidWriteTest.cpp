@@ -15,10 +15,10 @@
 #include <fstream>
 #include <future>
 
-#include "PathEncoding.h"
 #include "PosixHidBus.h"
 #include "TempDir.h"
 #include "UniqueFd.h"
+#include "platform/Utf8.h"
 #include "program/ReportDescriptor.h"
 
 namespace {
@@ -49,7 +49,7 @@ class HidWriteTest : public ::testing::Test {
         ASSERT_EQ(bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         ASSERT_EQ(listen(listener.Get(), 1), 0);
         posix::PosixHidBus bus({dir / "sys", dir / "dev"});
-        device_ = bus.Open(posix::Utf8ToWide(node), true);
+        device_ = bus.Open(platform::FileNameFromUtf8(node), true);
         ASSERT_NE(device_, nullptr);
         served = posix::UniqueFd(accept(listener.Get(), nullptr, nullptr));
     }

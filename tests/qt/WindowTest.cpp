@@ -244,6 +244,36 @@ TEST_F(WindowTest, LogBoxSetAgainToItsTextKeepsItAndPutsTheCaretAtTheStart) {
     EXPECT_EQ(host->GetText(ids::kLogBox), L"Header\r\nCycle 1\r\nCycle 2\r\nCycle 3");
 }
 
+// Positions are the program's: an edit box counts a CR LF line end as two characters, the rich
+// edit display as one; -1 is the end of the text.
+TEST_F(WindowTest, SelectionPositionsCountLineEndsAsEachBoxDoes) {
+    Start();
+    const struct {
+        int id;
+        const wchar_t* text;
+        int start, end;
+        int widgetStart, widgetEnd;
+    } cases[] = {
+        {ids::kLogBox, L"ab\r\ncd\r\nef", 0, 2, 0, 2},
+        {ids::kLogBox, L"ab\r\ncd\r\nef", 4, 6, 3, 5},
+        {ids::kLogBox, L"ab\r\ncd\r\nef", 8, -1, 6, 8},
+        {ids::kLogBox, L"A\r\nBC", 3, 5, 2, 4},
+        {ids::kDisplay, L"A\r\nBC", 2, 4, 2, 4},
+        {ids::kDisplay, L"SET 40C\r\nRUN", 8, -1, 8, 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " " << c.start << ".." << c.end);
+        host->SetText(c.id, c.text);
+        host->SetSelection(c.id, c.start, c.end);
+        QWidget* widget = Widget(c.id);
+        const QTextCursor cursor = qobject_cast<QTextEdit*>(widget)
+                                       ? qobject_cast<QTextEdit*>(widget)->textCursor()
+                                       : qobject_cast<QPlainTextEdit*>(widget)->textCursor();
+        EXPECT_EQ(cursor.selectionStart(), c.widgetStart);
+        EXPECT_EQ(cursor.selectionEnd(), c.widgetEnd);
+    }
+}
+
 TEST_F(WindowTest, DisplayTextKeepsTheLinePitchOfHalfItsHeight) {
     Start();
     auto* display = qobject_cast<QTextEdit*>(Widget(ids::kDisplay));

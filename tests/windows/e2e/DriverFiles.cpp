@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/Utf8.h"
 #include "win32/Win32WindowHost.h"
 #include "window/ControlIds.h"
 
@@ -12,14 +13,7 @@ bool FileExists(const std::wstring& path) {
 }
 
 std::string Utf8(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return {};
-    std::string out(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                          nullptr, nullptr);
-    return out;
+    return platform::ToUtf8(text);
 }
 
 bool SelectPort(Win32WindowHost& host, const std::wstring& port) {
