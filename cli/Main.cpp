@@ -26,7 +26,8 @@ constexpr const char* kDescription =
     "ultrasonic cleaner, over USB or a COM port. Exit status: 0 done; 1 the cleaner did not\n"
     "answer or the link failed; 2 usage error, a value refused or a confirmation not given;\n"
     "3 a file could not be read, written or kept; 4 the cleaner was changed as asked, but the\n"
-    "--record file could not be written; 130 interrupted before done.";
+    "--record file could not be written; 5 an unexpected error inside quivelta; 130\n"
+    "interrupted before done.";
 
 // The link choice as the window lists it, letter case ignored; empty when there is none.
 std::wstring LinkChoice(const std::string& name) {
@@ -340,7 +341,7 @@ int Run(const std::vector<std::string>& arguments, Backends& backends, IConsole&
 }  // namespace
 
 int Main(const std::vector<std::string>& arguments, Backends& backends, IConsole& console) {
-    int result = status::kLink;
+    int result = status::kUnexpected;
     try {
         result = Run(arguments, backends, console);
     } catch (const std::exception& error) {
