@@ -27,8 +27,15 @@ std::string WriteSettingsFile(const SettingsFile& file) {
         if (kSettingKeys[i].isText) {
             json[std::string(kSettingKeys[i].name)] = text;
         } else {
-            // The form shows every number in plain decimal.
-            json[std::string(kSettingKeys[i].name)] = std::stoll(text);
+            // The form shows every number in plain decimal; anything else is not passed off
+            // as some number.
+            const std::optional<std::int64_t> number = ParseWholeNumber(text);
+            if (!number) {
+                throw Failure{status::kFile, std::string(kSettingKeys[i].name) + ": \"" + text +
+                                                 "\" is no whole decimal number; no settings "
+                                                 "file is written"};
+            }
+            json[std::string(kSettingKeys[i].name)] = *number;
         }
     }
     json[kFirmwareKey] = ToUtf8(file.firmware);
