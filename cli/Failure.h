@@ -12,6 +12,8 @@ constexpr int kUsage = 2;          // usage error, a value refused, a confirmati
 constexpr int kFile = 3;           // a file could not be read, written or kept
 // The cleaner was changed as asked, but a file of the run (--record) could not be written.
 constexpr int kChangedFileNotWritten = 4;
+// An error the program did not foresee: a fault in it, not in the cleaner, the link or a file.
+constexpr int kUnexpected = 5;
 constexpr int kInterrupted = 130;  // Ctrl-C ended a command that was not done
 }  // namespace status
 

@@ -10,9 +10,6 @@ namespace cli {
 
 namespace {
 
-constexpr const wchar_t* kCorruptedText =
-    L"Sorry, transmission was corrupted and log was not completely retrieved. Please try again";
-
 // Standard output as the download's output file.
 class StandardOutput final : public platform::IOutputFile {
   public:
@@ -50,8 +47,9 @@ class WatchedDownload {
                 // after Ctrl-C.
                 return platform::kIdYes;
             }
+            // The first notice comes while the download ends, with the display's status then.
+            if (m_notices.empty()) m_statusAtNotice = m_session.StatusText();
             m_notices.push_back(text);
-            if (text == kCorruptedText) m_statusAtNotice = m_session.StatusText();
             return platform::kIdOk;
         };
         // Pump points come once per record; a retry's beep once per failed try.
@@ -82,12 +80,7 @@ class WatchedDownload {
 
     bool Started() const { return m_started; }
     bool Aborted() const { return m_aborted; }
-    bool Noticed(const wchar_t* text) const {
-        for (const std::wstring& notice : m_notices) {
-            if (notice == text) return true;
-        }
-        return false;
-    }
+    cyclelog::DownloadOutcome Outcome() const { return m_session.Dlg().LogDownloadOutcome(); }
     const std::vector<std::wstring>& Notices() const { return m_notices; }
     std::int32_t RecordsFetched() const { return m_pumps > 0 ? m_pumps - 1 : 0; }
     std::string StatusAtNotice() const { return m_statusAtNotice; }
@@ -96,8 +89,7 @@ class WatchedDownload {
     [[noreturn]] void FailNotStarted(const std::string& step) {
         if (!m_notices.empty())
             throw Failure{status::kFile, step + ": " + ToUtf8(m_notices.back())};
-        CQuiveltaUSBDlg& dlg = m_session.Dlg();
-        if (!dlg.IsLinkOpen() || dlg.m_nTimeouts != 0) m_session.CheckReply("read record length");
+        m_session.CheckReply("read record length");
         throw Failure{status::kLink,
                       "read record length: the cleaner's record length is below 500"};
     }
@@ -144,9 +136,11 @@ class WatchedDownload {
         throw Failure{status::kInterrupted,
                       step + ": interrupted after " + fetched + " records; " + kept};
     }
-    if (download.Noticed(kCorruptedText)) {
+    if (download.Outcome() == cyclelog::DownloadOutcome::kCorrupted) {
+        // The window's notice of the failed chunk, and the status it left on the display.
         std::string status = download.StatusAtNotice();
-        throw Failure{status::kLink, step + ", record " + fetched + ": " + ToUtf8(kCorruptedText) +
+        throw Failure{status::kLink, step + ", record " + fetched + ": " +
+                                         ToUtf8(download.Notices().front()) +
                                          (status.empty() ? "" : " (" + status + ")") + "; " + kept};
     }
     throw Failure{status::kFile, step + ": " + ToUtf8(download.Notices().back()) + "; " + kept};

@@ -7,7 +7,6 @@
 #include <limits>
 #include <optional>
 #include <sstream>
-#include <tuple>
 
 #include "Commands.h"
 #include "Plugging.h"
@@ -27,7 +26,8 @@ constexpr const char* kDescription =
     "ultrasonic cleaner, over USB or a COM port. Exit status: 0 done; 1 the cleaner did not\n"
     "answer or the link failed; 2 usage error, a value refused or a confirmation not given;\n"
     "3 a file could not be read, written or kept; 4 the cleaner was changed as asked, but the\n"
-    "--record file could not be written; 130 interrupted before done.";
+    "--record file could not be written; 5 an unexpected error inside quivelta; 130\n"
+    "interrupted before done.";
 
 // The link choice as the window lists it, letter case ignored; empty when there is none.
 std::wstring LinkChoice(const std::string& name) {
@@ -65,29 +65,12 @@ void PrintFailure(IConsole& console, const std::string& message) {
     for (std::string line; std::getline(lines, line);) console.Err("quivelta: " + line + "\n");
 }
 
-int Run(const std::vector<std::string>& arguments, Backends& backends, IConsole& console) {
-    CLI::App app{kDescription, "quivelta"};
-    app.set_version_flag("--version", std::string("quivelta ") + QUIVELTA_VERSION);
-    app.require_subcommand(1);
-    app.fallthrough();
-
+// The options and commands as given on the command line.
+struct Options {
     std::string port;
     bool verbose = false;
     std::string record;
-    app.add_option("--port", port,
-                   "USB (the first free cleaner), USB:<ESN>, a device path, COM1 to COM15, or "
-                   "rfc2217://host:port (default: $QUIVELTA_PORT, else USB)");
-    CLI::Option* recordOption = app.add_option(
-        "--record", record,
-        "write the run's activity log lines, each with its local time, to a new FILE");
-    app.add_flag("--verbose", verbose,
-                 "show each connection attempt and a trace line per exchange on standard error");
     std::string waitText;
-    CLI::Option* waitOption =
-        app.add_option("--wait", waitText,
-                       "when the cleaner is not there, wait up to SECONDS for it to appear")
-            ->type_name("SECONDS");
-
     bool json = false;
     bool yes = false;
     bool force = false;
@@ -98,77 +81,128 @@ int Run(const std::vector<std::string>& arguments, Backends& backends, IConsole&
     std::string file;
     std::string key;
     std::string action;
+    std::string svg;
     std::vector<std::string> assignments;
 
-    CLI::App* ports = app.add_subcommand(
+    CLI::Option* recordOption = nullptr;
+    CLI::Option* waitOption = nullptr;
+    CLI::Option* svgOption = nullptr;
+    CLI::App* ports = nullptr;
+    CLI::App* info = nullptr;
+    CLI::App* show = nullptr;
+    CLI::App* exportCmd = nullptr;
+    CLI::App* importCmd = nullptr;
+    CLI::App* set = nullptr;
+    CLI::App* clockSet = nullptr;
+    CLI::App* display = nullptr;
+    CLI::App* keyCmd = nullptr;
+    CLI::App* live = nullptr;
+    CLI::App* logSave = nullptr;
+    CLI::App* logShow = nullptr;
+    CLI::App* logClear = nullptr;
+    CLI::App* service = nullptr;
+    CLI::App* reboot = nullptr;
+};
+
+// The numbers given as text, checked.
+struct Numbers {
+    int waitSeconds = -1;  // no --wait
+    int count = 0;
+    int interval = 0;
+};
+
+// The program's options and its commands, bound to `o`.
+void DefineCommandLine(CLI::App& app, Options& o) {
+    app.set_version_flag("--version", std::string("quivelta ") + QUIVELTA_VERSION);
+    app.require_subcommand(1);
+    app.fallthrough();
+
+    app.add_option("--port", o.port,
+                   "USB (the first free cleaner), USB:<ESN>, a device path, COM1 to COM15, or "
+                   "rfc2217://host:port (default: $QUIVELTA_PORT, else USB)");
+    o.recordOption = app.add_option(
+        "--record", o.record,
+        "write the run's activity log lines, each with its local time, to a new FILE");
+    app.add_flag("--verbose", o.verbose,
+                 "show each connection attempt and a trace line per exchange on standard error");
+    o.waitOption =
+        app.add_option("--wait", o.waitText,
+                       "when the cleaner is not there, wait up to SECONDS for it to appear")
+            ->type_name("SECONDS");
+
+    o.ports = app.add_subcommand(
         "ports", "every cleaner on USB with its ESN and model, and whether each COM port opens");
-    ports->add_flag("--json", json, "as a JSON array (with --watch: JSON lines)");
-    ports->add_flag("--watch", watch,
-                    "then one line per cleaner plugged in or pulled out, until interrupted");
-    CLI::App* info =
-        app.add_subcommand("info", "interface version, firmware, ESN, model, record count");
-    info->add_flag("--json", json, "as a JSON object");
+    o.ports->add_flag("--json", o.json, "as a JSON array (with --watch: JSON lines)");
+    o.ports->add_flag("--watch", o.watch,
+                      "then one line per cleaner plugged in or pulled out, until interrupted");
+    o.info = app.add_subcommand("info", "interface version, firmware, ESN, model, record count");
+    o.info->add_flag("--json", o.json, "as a JSON object");
 
     CLI::App* settings = app.add_subcommand("settings", "the cleaner's nine settings");
     settings->require_subcommand(1);
-    CLI::App* show = settings->add_subcommand("show", "the nine settings as the form shows them");
-    show->add_flag("--json", json, "as the JSON of a settings file");
-    CLI::App* exportCmd = settings->add_subcommand("export", "the nine settings to a JSON file");
-    exportCmd->add_option("FILE", file, "settings file")->required();
-    exportCmd->add_flag("--force", force, "replace FILE when it exists");
-    CLI::App* importCmd =
+    o.show = settings->add_subcommand("show", "the nine settings as the form shows them");
+    o.show->add_flag("--json", o.json, "as the JSON of a settings file");
+    o.exportCmd = settings->add_subcommand("export", "the nine settings to a JSON file");
+    o.exportCmd->add_option("FILE", o.file, "settings file")->required();
+    o.exportCmd->add_flag("--force", o.force, "replace FILE when it exists");
+    o.importCmd =
         settings->add_subcommand("import", "write a file's settings and save them to flash");
-    importCmd->add_option("FILE", file, "settings file")->required();
-    importCmd->add_flag("--yes", yes, "do not ask for confirmation");
-    CLI::App* set =
-        settings->add_subcommand("set", "change some settings, keep the others, save to flash");
-    set->add_option("KEY=VALUE", assignments,
-                    "esn, model, empty_freq, upper_freq, power_cal, temp_cal, hs_limit, run_time, "
-                    "first_date")
+    o.importCmd->add_option("FILE", o.file, "settings file")->required();
+    o.importCmd->add_flag("--yes", o.yes, "do not ask for confirmation");
+    o.set = settings->add_subcommand("set", "change some settings, keep the others, save to flash");
+    o.set
+        ->add_option("KEY=VALUE", o.assignments,
+                     "esn, model, empty_freq, upper_freq, power_cal, temp_cal, hs_limit, "
+                     "run_time, first_date")
         ->required();
-    set->add_flag("--yes", yes, "do not ask for confirmation");
+    o.set->add_flag("--yes", o.yes, "do not ask for confirmation");
 
     CLI::App* clock = app.add_subcommand("clock", "the cleaner's clock");
     clock->require_subcommand(1);
-    CLI::App* clockSet = clock->add_subcommand("set", "send the local time, as \"Set time\"");
+    o.clockSet = clock->add_subcommand("set", "send the local time, as \"Set time\"");
 
-    CLI::App* display = app.add_subcommand("display", "the display's two lines");
-    display->add_flag("--watch", watch, "redraw until interrupted");
-    CLI::App* keyCmd = app.add_subcommand("key", "press a key, then print the display");
-    keyCmd->add_option("KEY", key, "left, right, minus, plus or shift-left")
+    o.display = app.add_subcommand("display", "the display's two lines");
+    o.display->add_flag("--watch", o.watch, "redraw until interrupted");
+    o.keyCmd = app.add_subcommand("key", "press a key, then print the display");
+    o.keyCmd->add_option("KEY", o.key, "left, right, minus, plus or shift-left")
         ->required()
         ->check(CLI::IsMember({"left", "right", "minus", "plus", "shift-left"}));
 
-    CLI::App* live = app.add_subcommand("live", "the six live values, one row per round");
-    live->add_option("--count", countText, "rows to print; 0 (the default) until interrupted");
-    live->add_option("--interval", intervalText, "at least this many milliseconds between rows");
-    live->add_flag("--csv", csv, "comma-separated values with a header line");
-    std::string svg;
-    CLI::Option* svgOption =
-        live->add_option("--svg", svg, "at the end, the chart of the values read to a new FILE");
+    o.live = app.add_subcommand("live", "the six live values, one row per round");
+    o.live->add_option("--count", o.countText, "rows to print; 0 (the default) until interrupted");
+    o.live->add_option("--interval", o.intervalText,
+                       "at least this many milliseconds between rows");
+    o.live->add_flag("--csv", o.csv, "comma-separated values with a header line");
+    o.svgOption = o.live->add_option("--svg", o.svg,
+                                     "at the end, the chart of the values read to a new FILE");
 
     CLI::App* log = app.add_subcommand("log", "the cycle log");
     log->require_subcommand(1);
-    CLI::App* logSave = log->add_subcommand("save", "download the cycle log into FILE");
-    logSave->add_option("FILE", file, "log file")->required();
-    logSave->add_flag("--force", force, "replace FILE when it exists, by a complete log only");
-    CLI::App* logShow = log->add_subcommand("show", "download the cycle log to standard output");
-    CLI::App* logClear = log->add_subcommand("clear", "erase the cycle log, as \"Clear log\"");
-    logClear->add_flag("--yes", yes, "do not ask for confirmation");
+    o.logSave = log->add_subcommand("save", "download the cycle log into FILE");
+    o.logSave->add_option("FILE", o.file, "log file")->required();
+    o.logSave->add_flag("--force", o.force, "replace FILE when it exists, by a complete log only");
+    o.logShow = log->add_subcommand("show", "download the cycle log to standard output");
+    o.logClear = log->add_subcommand("clear", "erase the cycle log, as \"Clear log\"");
+    o.logClear->add_flag("--yes", o.yes, "do not ask for confirmation");
 
-    CLI::App* service = app.add_subcommand("service", "service mode, run, stop, defaults");
-    service->add_option("ACTION", action, "enter, exit, run, stop or reset-defaults")
+    o.service = app.add_subcommand("service", "service mode, run, stop, defaults");
+    o.service->add_option("ACTION", o.action, "enter, exit, run, stop or reset-defaults")
         ->required()
         ->check(CLI::IsMember({"enter", "exit", "run", "stop", "reset-defaults"}));
-    CLI::App* reboot = app.add_subcommand("reboot", "reboot the cleaner's controller");
-    reboot->add_flag("--yes", yes, "do not ask for confirmation");
+    o.reboot = app.add_subcommand("reboot", "reboot the cleaner's controller");
+    o.reboot->add_flag("--yes", o.yes, "do not ask for confirmation");
 
-    for (CLI::App* sub :
-         {ports, info, settings, show, exportCmd, importCmd, set, clock, clockSet, display, keyCmd,
-          live, log, logSave, logShow, logClear, service, reboot}) {
+    for (CLI::App* sub : {o.ports, o.info, settings, o.show, o.exportCmd, o.importCmd, o.set, clock,
+                          o.clockSet, o.display, o.keyCmd, o.live, log, o.logSave, o.logShow,
+                          o.logClear, o.service, o.reboot}) {
         sub->fallthrough();
     }
+}
 
+// Parses the arguments; the status to end with when that is all there is to do (help, the
+// version, a usage error), else nothing.
+std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& arguments,
+                         IConsole& console) {
     try {
         std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
         app.parse(reversed);
@@ -183,96 +217,110 @@ int Run(const std::vector<std::string>& arguments, Backends& backends, IConsole&
         console.Err(err.str());
         return code == 0 ? status::kDone : status::kUsage;
     }
+    return std::nullopt;
+}
 
-    if (port.empty()) port = console.Environment("QUIVELTA_PORT").value_or("USB");
-    std::wstring usbChoice;
+// The link `port` names: a link choice, a serial device server's address, or a cleaner on USB
+// (named in `usbChoice`). Refused, before anything connects, when it is none of these.
+std::wstring ResolveLink(const std::string& port, std::wstring& usbChoice) {
     std::wstring link = LinkChoice(port);
-    // A serial device server's port: the serial link to that address, refused before anything
-    // connects when it is no address.
     if (link.empty() && platform::IsRfc2217Name(port)) {
         std::string problem;
         if (!platform::ParseRfc2217Address(port, &problem)) {
-            PrintFailure(console, "--port " + port + ": " + problem);
-            return status::kUsage;
+            throw Failure{status::kUsage, "--port " + port + ": " + problem};
         }
         link = FromUtf8(port);
     }
     if (link.empty()) link = UsbCleanerChoice(port, usbChoice);
     if (link.empty()) {
-        PrintFailure(console, "--port " + port +
-                                  ": the links are USB, USB:<ESN>, a device path, COM1 to "
-                                  "COM15 and rfc2217://host:port");
-        return status::kUsage;
+        throw Failure{status::kUsage, "--port " + port +
+                                          ": the links are USB, USB:<ESN>, a device path, COM1 "
+                                          "to COM15 and rfc2217://host:port"};
+    }
+    return link;
+}
+
+// The names and numbers given, checked before anything connects.
+Numbers CheckValues(const Options& o) {
+    const auto emptyName = [](const std::string& what) {
+        throw Failure{status::kUsage, what + ": an empty name names no file"};
+    };
+    if ((*o.exportCmd || *o.importCmd || *o.logSave) && o.file.empty()) emptyName("FILE");
+    if (o.recordOption->count() > 0 && o.record.empty()) emptyName("--record");
+    if (*o.live && o.svgOption->count() > 0 && o.svg.empty()) emptyName("--svg");
+    constexpr std::int64_t kMost = std::numeric_limits<int>::max();
+    const auto number = [](const char* option, const std::string& text) {
+        std::string error;
+        const std::optional<std::int64_t> value = ParseWholeNumberIn(text, 0, kMost, error);
+        if (!value) throw Failure{status::kUsage, std::string(option) + " " + text + " " + error};
+        return static_cast<int>(*value);
+    };
+    Numbers numbers;
+    if (o.waitOption->count() > 0) numbers.waitSeconds = number("--wait", o.waitText);
+    if (*o.live) {
+        numbers.count = number("--count", o.countText);
+        numbers.interval = number("--interval", o.intervalText);
+    }
+    return numbers;
+}
+
+// Runs the command given.
+int RunCommand(Context& ctx, const Options& o, const Numbers& numbers) {
+    const std::wstring path = FileNameFromUtf8(o.file);
+    if (*o.ports) return o.watch ? PortsWatchCommand(ctx, o.json) : PortsCommand(ctx, o.json);
+    if (numbers.waitSeconds >= 0) WaitForCleaner(ctx, numbers.waitSeconds);
+    if (*o.info) return InfoCommand(ctx, o.json);
+    if (*o.show) return SettingsShowCommand(ctx, o.json);
+    if (*o.exportCmd) return SettingsExportCommand(ctx, path, o.force);
+    if (*o.importCmd) return SettingsImportCommand(ctx, path, o.yes);
+    if (*o.set) return SettingsSetCommand(ctx, o.assignments, o.yes);
+    if (*o.clockSet) return ClockSetCommand(ctx);
+    if (*o.display) return DisplayCommand(ctx, o.watch);
+    if (*o.keyCmd) return KeyCommand(ctx, o.key);
+    if (*o.live) {
+        return LiveCommand(ctx, numbers.count, numbers.interval, o.csv, FileNameFromUtf8(o.svg));
+    }
+    if (*o.logSave) return LogSaveCommand(ctx, path, o.force);
+    if (*o.logShow) return LogShowCommand(ctx);
+    if (*o.logClear) return LogClearCommand(ctx, o.yes);
+    if (*o.service) return ServiceCommand(ctx, o.action);
+    if (*o.reboot) return RebootCommand(ctx, o.yes);
+    return status::kUsage;
+}
+
+// What a done command changed in the cleaner; empty for one that only reads.
+std::string Changed(const Options& o) {
+    if (*o.importCmd || *o.set) return "settings written and saved";
+    if (*o.clockSet) return "clock set";
+    if (*o.keyCmd) return "key " + o.key + " pressed";
+    if (*o.logClear) return "cycle log cleared";
+    if (*o.service) return "service " + o.action + " sent";
+    if (*o.reboot) return "reboot sent";
+    return "";
+}
+
+int Run(const std::vector<std::string>& arguments, Backends& backends, IConsole& console) {
+    CLI::App app{kDescription, "quivelta"};
+    Options o;
+    DefineCommandLine(app, o);
+    if (const std::optional<int> done = Parse(app, arguments, console)) return *done;
+
+    std::wstring link;
+    std::wstring usbChoice;
+    Numbers numbers;
+    try {
+        if (o.port.empty()) o.port = console.Environment("QUIVELTA_PORT").value_or("USB");
+        link = ResolveLink(o.port, usbChoice);
+        numbers = CheckValues(o);
+    } catch (const Failure& failure) {
+        PrintFailure(console, failure.message);
+        return failure.status;
     }
 
-    Context ctx(backends, console, link, verbose, usbChoice);
-    const auto emptyName = [&](const std::string& what) {
-        PrintFailure(console, what + ": an empty name names no file");
-        return status::kUsage;
-    };
-    if ((*exportCmd || *importCmd || *logSave) && file.empty()) return emptyName("FILE");
-    if (recordOption->count() > 0 && record.empty()) return emptyName("--record");
-    if (*live && svgOption->count() > 0 && svg.empty()) return emptyName("--svg");
-    int waitSeconds = -1;
-    if (waitOption->count() > 0) {
-        std::string error;
-        const std::optional<std::int64_t> number =
-            ParseWholeNumberIn(waitText, 0, std::numeric_limits<int>::max(), error);
-        if (!number) {
-            PrintFailure(console, "--wait " + waitText + " " + error);
-            return status::kUsage;
-        }
-        waitSeconds = static_cast<int>(*number);
-    }
-    int count = 0;
-    int interval = 0;
-    if (*live) {
-        constexpr std::int64_t kMost = std::numeric_limits<int>::max();
-        std::string error;
-        for (const auto& [option, text, value] :
-             {std::tuple{"--count", &countText, &count},
-              std::tuple{"--interval", &intervalText, &interval}}) {
-            const std::optional<std::int64_t> number = ParseWholeNumberIn(*text, 0, kMost, error);
-            if (!number) {
-                PrintFailure(console, std::string(option) + " " + *text + " " + error);
-                return status::kUsage;
-            }
-            *value = static_cast<int>(*number);
-        }
-    }
-    const std::wstring path = FileNameFromUtf8(file);
-    const std::wstring recordPath = FileNameFromUtf8(record);
-    const auto run = [&]() -> int {
-        if (*ports) return watch ? PortsWatchCommand(ctx, json) : PortsCommand(ctx, json);
-        if (waitSeconds >= 0) WaitForCleaner(ctx, waitSeconds);
-        if (*info) return InfoCommand(ctx, json);
-        if (*show) return SettingsShowCommand(ctx, json);
-        if (*exportCmd) return SettingsExportCommand(ctx, path, force);
-        if (*importCmd) return SettingsImportCommand(ctx, path, yes);
-        if (*set) return SettingsSetCommand(ctx, assignments, yes);
-        if (*clockSet) return ClockSetCommand(ctx);
-        if (*display) return DisplayCommand(ctx, watch);
-        if (*keyCmd) return KeyCommand(ctx, key);
-        if (*live) return LiveCommand(ctx, count, interval, csv, FileNameFromUtf8(svg));
-        if (*logSave) return LogSaveCommand(ctx, path, force);
-        if (*logShow) return LogShowCommand(ctx);
-        if (*logClear) return LogClearCommand(ctx, yes);
-        if (*service) return ServiceCommand(ctx, action);
-        if (*reboot) return RebootCommand(ctx, yes);
-        return status::kUsage;
-    };
-    // What a done command changed in the cleaner; empty for one that only reads.
-    const auto changed = [&]() -> std::string {
-        if (*importCmd || *set) return "settings written and saved";
-        if (*clockSet) return "clock set";
-        if (*keyCmd) return "key " + key + " pressed";
-        if (*logClear) return "cycle log cleared";
-        if (*service) return "service " + action + " sent";
-        if (*reboot) return "reboot sent";
-        return "";
-    };
+    Context ctx(backends, console, link, o.verbose, usbChoice);
     // The record's name is checked, and its file made, before the link is opened.
     std::optional<NewFile> recordFile;
+    const std::wstring recordPath = FileNameFromUtf8(o.record);
     if (!recordPath.empty()) recordFile.emplace(ctx.files, recordPath, "--record");
     try {
         if (recordFile) recordFile->Prepare();
@@ -282,18 +330,18 @@ int Run(const std::vector<std::string>& arguments, Backends& backends, IConsole&
     }
     int result = status::kUsage;
     try {
-        result = run();
+        result = RunCommand(ctx, o, numbers);
     } catch (const Failure& failure) {
         PrintFailure(console, failure.message);
         result = failure.status;
     }
-    return recordFile ? SaveRecord(ctx, *recordFile, result, changed()) : result;
+    return recordFile ? SaveRecord(ctx, *recordFile, result, Changed(o)) : result;
 }
 
 }  // namespace
 
 int Main(const std::vector<std::string>& arguments, Backends& backends, IConsole& console) {
-    int result = status::kLink;
+    int result = status::kUnexpected;
     try {
         result = Run(arguments, backends, console);
     } catch (const std::exception& error) {

@@ -28,27 +28,24 @@ std::string DisplayLines(const std::wstring& text) {
 void RunUntilDisplay(Session& session) {
     for (;;) {
         session.CheckInterrupt();
-        const int slot = session.Tick("read display");
-        if ((slot == 1 || slot == 6) && session.Dlg().IsLinkOpen() &&
-            session.Dlg().m_nTimeouts == 0) {
-            return;
-        }
+        const schedule::PollSlot* slot = session.Tick("read display").Slot();
+        if (slot && slot->job == schedule::SlotJob::kDisplay && session.LastReplyValid()) return;
     }
 }
 
 struct LiveColumn {
     const char* name;
-    int slot;  // of the poll cycle
-    int box;
+    int box;  // the live value's box, which the poll cycle fills
 };
 
-// In the order of the output; the poll cycle reads them in slot order.
+// In the order of the output; the poll cycle reads them in its own order.
 constexpr LiveColumn kLiveColumns[] = {
-    {"tank_temp", 3, ids::kTankTemp},       {"pcb_temp", 4, ids::kPcbTemp},
-    {"prereg_volts", 8, ids::kPreregVolts}, {"phase", 9, ids::kPhase},
-    {"current", 10, ids::kCurrent},         {"frequency", 11, ids::kFrequency},
+    {"tank_temp", ids::kTankTemp}, {"pcb_temp", ids::kPcbTemp}, {"prereg_volts", ids::kPreregVolts},
+    {"phase", ids::kPhase},        {"current", ids::kCurrent},  {"frequency", ids::kFrequency},
 };
-constexpr int kLastLiveSlot = 11;
+// A row holds one round of the poll cycle's live values, from its first to its last.
+constexpr std::uint32_t kFirstLiveSlot = schedule::FirstSlotOf(schedule::SlotJob::kLiveValue);
+constexpr std::uint32_t kLastLiveSlot = schedule::LastSlotOf(schedule::SlotJob::kLiveValue);
 constexpr std::size_t kTimeWidth = 19;
 constexpr std::size_t kValueWidth = 12;
 
@@ -63,26 +60,28 @@ void PrintLiveRows(Context& ctx, Session& session, int count, int intervalMs, bo
     ctx.Out(csv ? CsvLine(header) : AlignedRow(header, widths));
 
     std::vector<std::string> row(header.size());
-    bool started = false;  // a round runs from its first slot on
+    bool started = false;  // a row starts at the round's first live value
     std::optional<std::uint32_t> lastRow;
     int rows = 0;
     while (count == 0 || rows < count) {
         // An interrupt comes between ticks: no line is ever cut.
         if (ctx.console.Interrupted()) break;
-        const int slot = session.Tick("read live values");
-        if (slot < 0) continue;
-        if (slot == 0) {
+        const schedule::TickStep step = session.Tick("read live values");
+        const schedule::PollSlot* slot = step.Slot();
+        if (!slot) continue;
+        if (step.number == kFirstLiveSlot) {
             started = true;
             std::fill(row.begin(), row.end(), std::string());
         }
-        const bool valid = session.Dlg().IsLinkOpen() && session.Dlg().m_nTimeouts == 0;
+        const bool valid = session.LastReplyValid();
         for (std::size_t i = 0; i < std::size(kLiveColumns); ++i) {
             // A value not answered in this round stays empty.
-            if (kLiveColumns[i].slot == slot && valid) {
+            if (slot->job == schedule::SlotJob::kLiveValue && slot->box == kLiveColumns[i].box &&
+                valid) {
                 row[i + 1] = ToUtf8(session.Text(kLiveColumns[i].box));
             }
         }
-        if (slot != kLastLiveSlot || !started) continue;
+        if (step.number != kLastLiveSlot || !started) continue;
         const std::uint32_t now = ctx.platform.clock.GetTickCount();
         if (lastRow && now - *lastRow < static_cast<std::uint32_t>(intervalMs)) continue;
         lastRow = now;

@@ -136,7 +136,7 @@ int InfoCommand(Context& ctx, bool json) {
         info["interface_version"] = BoxText(session, ids::kInterfaceVersion);
         info["firmware"] = BoxText(session, ids::kFirmware);
         info["esn"] = BoxText(session, ids::kEsn);
-        info["model"] = std::stoi(BoxText(session, ids::kModel));
+        info["model"] = session.Dlg().m_nModel;
         info["records"] = session.Dlg().m_nRecords;
         ctx.Out(info.dump(2) + "\n");
     } else {

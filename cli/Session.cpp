@@ -1,47 +1,53 @@
 #include "Session.h"
 
+#include <algorithm>
+
 #include "Utf8.h"
 #include "app/Settings.h"
 #include "commands/Payloads.h"
 #include "window/ControlIds.h"
+#include "window/Setting.h"
 
 namespace cli {
 
 namespace {
 
-// More invalid replies in a row than this make the window close the link and reconnect.
-constexpr std::int32_t kMaxTimeouts = 10;
-constexpr std::uint32_t kStartupSteps = 12;
-constexpr std::uint32_t kServiceCycle = 13;
+// What a failure names as the read of each start-up step, as its button or the sequence runs it.
+std::string ReadName(ReadStep step) {
+    switch (step) {
+        case ReadStep::kInterfaceVersion:
+            return "read interface version";
+        case ReadStep::kFirmware:
+            return "read firmware";
+        case ReadStep::kEsn:
+            return "read ESN";
+        case ReadStep::kModel:
+            return "read model";
+        case ReadStep::kEmptyFreq:
+            return "read empty frequency";
+        case ReadStep::kPowerCal:
+            return "read power calibration";
+        case ReadStep::kTempCal:
+            return "read temperature calibration";
+        case ReadStep::kRunTime:
+            return "read run time";
+        case ReadStep::kHsLimit:
+            return "read HS limit";
+        case ReadStep::kFirstDate:
+            return "read first-use date";
+        case ReadStep::kUpperFreq:
+            return "read upper frequency";
+        case ReadStep::kDisplayLength:
+            return "read display length";
+    }
+    return "read";
+}
 
-using D = CQuiveltaUSBDlg;
-
-// The settings in the order the write-back writes them, from its third step on.
-constexpr const char* kWriteBackOrder[] = {"esn",       "model",      "empty_freq",
-                                           "power_cal", "temp_cal",   "run_time",
-                                           "hs_limit",  "first_date", "upper_freq"};
-
-struct ReadOperation {
-    void (D::*operation)();
-    const char* name;
-};
-
-// The read of each start-up step, as its button or the sequence runs it.
-constexpr ReadOperation kReads[] = {
-    {nullptr, ""},
-    {&D::GetInterfaceVersion, "read interface version"},
-    {&D::GetFirmware, "read firmware"},
-    {&D::GetEsn, "read ESN"},
-    {&D::GetModel, "read model"},
-    {&D::GetEmptyFreq, "read empty frequency"},
-    {&D::GetPowerCal, "read power calibration"},
-    {&D::GetTempCal, "read temperature calibration"},
-    {&D::GetRunTime, "read run time"},
-    {&D::GetHsLimit, "read HS limit"},
-    {&D::GetFirstDate, "read first-use date"},
-    {&D::GetUpperFreq, "read upper frequency"},
-    {&D::ReadDisplayLength, "read display length"},
-};
+// The setting key of the form box a write-back step writes.
+std::string SettingName(int box) {
+    const std::optional<Setting> setting = SettingOfControl(box);
+    return setting ? std::string(InfoOf(*setting).key) : "a setting";
+}
 
 // The command line that unlocks the service layout: the command line serves the service work.
 std::wstring ServiceArguments() {
@@ -130,25 +136,25 @@ void Session::Open(const std::wstring& port, const std::wstring& usbChoice) {
         if (port == L"USB" && !hint.empty()) message += "\n" + OneLine(hint);
         throw Failure{status::kLink, message};
     }
-    while (g_nPollTick < kStartupSteps) {
+    while (m_dlg->NextTickStep().IsStartup()) {
         CheckInterrupt();
         Tick("read-out");
     }
 }
 
-int Session::Tick(const std::string& step) {
+schedule::TickStep Session::Tick(const std::string& step) {
     CheckLink(step);
-    if (m_dlg->m_nTimeouts > kMaxTimeouts) FailLink(step);
-    const std::uint32_t next = g_nPollTick + 1;
-    const bool writeBack = m_dlg->m_bWriteBack;
+    if (m_dlg->IsReconnectDue()) FailLink(step);
+    const schedule::TickStep next = m_dlg->NextTickStep();
     if (!m_host.FireNext()) throw Failure{status::kLink, step + ": the poll timer stopped"};
-    if (next >= 1 && next <= kStartupSteps) {
-        if (!writeBack) {
-            m_readOk[next] = m_dlg->IsLinkOpen() && m_dlg->m_nTimeouts == 0;
-        }
-        return -1;
+    if (next.kind == schedule::TickStep::Kind::kReadOut) {
+        m_readOk[next.Step()] = LastReplyValid();
     }
-    return static_cast<int>(next % kServiceCycle);
+    return next;
+}
+
+bool Session::LastReplyValid() const {
+    return m_dlg->IsLinkOpen() && m_dlg->FailedRepliesInRow() == 0;
 }
 
 void Session::CheckLink(const std::string& step) {
@@ -157,7 +163,7 @@ void Session::CheckLink(const std::string& step) {
 
 void Session::CheckReply(const std::string& step) {
     CheckLink(step);
-    if (m_dlg->m_nTimeouts != 0) FailLink(step);
+    if (!LastReplyValid()) FailLink(step);
 }
 
 void Session::CheckInterrupt() {
@@ -172,14 +178,13 @@ void Session::FailLink(const std::string& step) const {
 }
 
 void Session::RequireRead(ReadStep step) {
-    const auto n = static_cast<std::size_t>(step);
-    const ReadOperation& read = kReads[n];
-    while (!m_readOk[n]) {
-        CheckLink(read.name);
-        if (m_dlg->m_nTimeouts > kMaxTimeouts) FailLink(read.name);
+    const auto read = CQuiveltaUSBDlg::StartupStepOf(step).readOut;
+    while (!m_readOk[step]) {
+        CheckLink(ReadName(step));
+        if (m_dlg->IsReconnectDue()) FailLink(ReadName(step));
         CheckInterrupt();
-        (m_dlg.get()->*read.operation)();
-        m_readOk[n] = m_dlg->IsLinkOpen() && m_dlg->m_nTimeouts == 0;
+        (m_dlg.get()->*read)();
+        m_readOk[step] = LastReplyValid();
     }
 }
 
@@ -187,7 +192,7 @@ std::uint32_t Session::ReadNumber(std::uint16_t word, std::uint16_t n, const std
     std::array<std::uint8_t, 4> bytes{};
     for (;;) {
         CheckLink(step);
-        if (m_dlg->m_nTimeouts > kMaxTimeouts) FailLink(step);
+        if (m_dlg->IsReconnectDue()) FailLink(step);
         CheckInterrupt();
         if (m_dlg->Query(word, n, bytes.data())) return commands::ReadLe(bytes);
     }
@@ -198,33 +203,30 @@ void Session::RequireReads(std::initializer_list<ReadStep> steps) {
 }
 
 void Session::RequireAllSettings() {
-    RequireReads({ReadStep::kEsn, ReadStep::kModel, ReadStep::kEmptyFreq, ReadStep::kPowerCal,
-                  ReadStep::kTempCal, ReadStep::kRunTime, ReadStep::kHsLimit, ReadStep::kFirstDate,
-                  ReadStep::kUpperFreq});
+    for (const CQuiveltaUSBDlg::StartupStepOps& ops : CQuiveltaUSBDlg::StartupSequence()) {
+        if (ops.settingBox != 0) RequireRead(ops.step);
+    }
     // Every get has loaded the form already; once more so that each box shows its field.
     m_dlg->UpdateData(false);
 }
 
 void Session::ForgetSettingReads() {
-    for (int step = static_cast<int>(ReadStep::kEsn);
-         step <= static_cast<int>(ReadStep::kUpperFreq); ++step) {
-        m_readOk[static_cast<std::size_t>(step)] = false;
+    for (const CQuiveltaUSBDlg::StartupStepOps& ops : CQuiveltaUSBDlg::StartupSequence()) {
+        if (ops.settingBox != 0) m_readOk[ops.step] = false;
     }
 }
 
 void Session::RunUntilRecordCount(const std::string& step) {
     for (;;) {
         CheckInterrupt();
-        const int slot = Tick(step);
-        if (slot == 0 || slot == 5) {
-            if (m_dlg->IsLinkOpen() && m_dlg->m_nTimeouts == 0) return;
-        }
+        const schedule::PollSlot* slot = Tick(step).Slot();
+        if (slot && slot->job == schedule::SlotJob::kRecordCount && LastReplyValid()) return;
     }
 }
 
 void Session::WriteBack() {
     m_dlg->OnBnClickedSaveAll();
-    if (!m_dlg->m_bWriteBack) throw Failure{status::kUsage, "the form refused the settings"};
+    if (!m_dlg->IsWritingBack()) throw Failure{status::kUsage, "the form refused the settings"};
     // Signals wait until the nine settings and the flash save are out.
     m_console.HoldInterrupts(true);
     struct Release {
@@ -232,41 +234,45 @@ void Session::WriteBack() {
         ~Release() { console.HoldInterrupts(false); }
     } release{m_console};
     std::uint32_t step = 0;  // the last step run
-    while (m_dlg->m_bWriteBack) {
+    while (m_dlg->IsWritingBack()) {
         // A link closed by a failed write is not reopened: the next tick would reconnect.
         if (!m_dlg->IsLinkOpen()) FailWriteBack(step);
+        const schedule::TickStep next = m_dlg->NextTickStep();
         if (!m_host.FireNext())
             throw Failure{status::kLink, "write settings: the poll timer stopped"};
-        step = g_nPollTick;
+        step = next.number;
     }
     if (!m_dlg->IsLinkOpen()) FailWriteBack(step);
 }
 
 void Session::FailWriteBack(std::uint32_t step) const {
-    constexpr std::uint32_t kFirstPut = 3;
     constexpr const char* kUnsaved =
         "; not saved to flash; run the command again, or reboot the cleaner to drop them";
-    if (step < kFirstPut) {
+    const auto& sequence = CQuiveltaUSBDlg::StartupSequence();
+    const auto first = std::find_if(sequence.begin(), sequence.end(),
+                                    [](const auto& ops) { return ops.settingBox != 0; });
+    if (step < static_cast<std::uint32_t>(first->step)) {
         throw Failure{status::kLink,
                       "write settings: link lost before the first setting; "
                       "nothing was written"};
     }
-    // The step that failed closed the link: its frame may have gone out in part or whole.
-    std::string sent;
-    for (std::uint32_t put = kFirstPut; put < step && put < kStartupSteps; ++put) {
-        sent += (sent.empty() ? "" : ", ") + std::string(kWriteBackOrder[put - kFirstPut]);
-    }
-    if (step == kStartupSteps) {
+    if (step >= 1 && sequence[step - 1].writeBack == &CQuiveltaUSBDlg::EndWriteBack) {
         throw Failure{status::kLink,
                       "write settings: link lost; all nine settings went out, the flash save "
                       "may not have been written; the cleaner may hold them unsaved in its "
                       "working memory" +
                           std::string(kUnsaved)};
     }
+    // The step that failed closed the link: its frame may have gone out in part or whole.
+    std::string sent;
+    for (std::uint32_t put = 1; put < step; ++put) {
+        const int box = sequence[put - 1].settingBox;
+        if (box != 0) sent += (sent.empty() ? "" : ", ") + SettingName(box);
+    }
     throw Failure{status::kLink,
                   "write settings: link lost; " +
                       (sent.empty() ? std::string("no setting went out") : "went out: " + sent) +
-                      "; " + kWriteBackOrder[step - kFirstPut] +
+                      "; " + SettingName(sequence[step - 1].settingBox) +
                       " may not have been written; the cleaner holds what went out unsaved "
                       "in its working memory" +
                       kUnsaved};

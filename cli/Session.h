@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -21,21 +22,8 @@
 
 namespace cli {
 
-// Steps of the start-up sequence that read something, by their number.
-enum class ReadStep : int {
-    kInterfaceVersion = 1,
-    kFirmware = 2,
-    kEsn = 3,
-    kModel = 4,
-    kEmptyFreq = 5,
-    kPowerCal = 6,
-    kTempCal = 7,
-    kRunTime = 8,
-    kHsLimit = 9,
-    kFirstDate = 10,
-    kUpperFreq = 11,
-    kDisplayLength = 12,
-};
+// The steps of the start-up sequence, named by what their read-out form reads.
+using ReadStep = schedule::StartupStep;
 
 class Session {
   public:
@@ -47,8 +35,8 @@ class Session {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Creates the window (service layout) on `port`, connects and runs the twelve start-up
-    // steps in read-out form. On "USB", `usbChoice` names the cleaner (a device path or an
+    // Creates the window (service layout) on `port`, connects and runs the start-up sequence
+    // in read-out form. On "USB", `usbChoice` names the cleaner (a device path or an
     // ESN); empty for the first free one.
     void Open(const std::wstring& port, const std::wstring& usbChoice = L"");
     // Makes sure the given read steps got a valid reply, asking again for those that did not.
@@ -61,9 +49,11 @@ class Session {
     void ForgetSettingReads();
 
     // Fires one poll tick; fails first when the link is gone or the window would reconnect.
-    // `step` names what the tick serves in a failure message. Returns the poll-cycle slot that
-    // ran (-1 for a start-up step, a write-back step or a tick without a link).
-    int Tick(const std::string& step);
+    // `step` names what the tick serves in a failure message. Returns the start-up step or the
+    // poll-cycle slot that ran.
+    schedule::TickStep Tick(const std::string& step);
+    // The link is open and the last reply was valid.
+    bool LastReplyValid() const;
     // Ticks until the poll cycle has read the record count.
     void RunUntilRecordCount(const std::string& step);
     // Fails like Tick when the link is gone or the last reply of `step` was not valid.
@@ -72,7 +62,8 @@ class Session {
     // Ctrl-C ends the command, unless it is deferred.
     void CheckInterrupt();
 
-    // The window's write-back: "Save all settings to flash" and the twelve ticks that follow.
+    // The window's write-back: "Save all settings to flash" and the start-up sequence's ticks
+    // that follow in write-back form.
     // The form must hold the values to write; interruptions are held until it is out. A lost
     // link is reported with the settings that went out.
     void WriteBack();
@@ -88,7 +79,8 @@ class Session {
 
   private:
     void RequireRead(ReadStep step);
-    // The link was lost after write-back step `step`: what went out and what the cleaner holds.
+    // The link was lost (or is about to be dropped) after write-back step `step` (0: none
+    // ran): what went out and what the cleaner holds.
     [[noreturn]] void FailWriteBack(std::uint32_t step) const;
     [[noreturn]] void FailLink(const std::string& step) const;
 
@@ -98,7 +90,8 @@ class Session {
     bool m_bVerbose;
     TraceStamps m_traceStamps;
     std::unique_ptr<CQuiveltaUSBDlg> m_dlg;
-    std::array<bool, 13> m_readOk{};
+    // Whether each start-up step's read got a valid reply.
+    std::map<ReadStep, bool> m_readOk;
 };
 
 }  // namespace cli

@@ -27,8 +27,15 @@ std::string WriteSettingsFile(const SettingsFile& file) {
         if (setting.isText) {
             json[std::string(setting.key)] = text;
         } else {
-            // The form shows every number in plain decimal.
-            json[std::string(setting.key)] = std::stoll(text);
+            // The form shows every number in plain decimal; anything else is not passed off
+            // as some number.
+            const std::optional<std::int64_t> number = ParseWholeNumber(text);
+            if (!number) {
+                throw Failure{status::kFile, std::string(setting.key) + ": \"" + text +
+                                                 "\" is no whole decimal number; no settings "
+                                                 "file is written"};
+            }
+            json[std::string(setting.key)] = *number;
         }
     }
     json[kFirmwareKey] = ToUtf8(file.firmware);

@@ -25,7 +25,8 @@ struct SettingsFile {
     std::wstring interfaceVersion;
 };
 
-// The file's text, from the form's texts; numbers are written as JSON integers.
+// The file's text, from the form's texts; numbers are written as JSON integers. Throws a
+// Failure (status kFile) naming the setting whose text is no whole decimal number.
 std::string WriteSettingsFile(const SettingsFile& file);
 // The settings of a file's text. Empty, with the reason in `refusal`, when the text is no
 // settings file (status kFile: not JSON, not an object, another format, a setting missing, an

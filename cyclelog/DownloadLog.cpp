@@ -12,6 +12,8 @@
 #include "window/ControlIds.h"
 #include "window/QuiveltaUSBDlg.h"
 
+using cyclelog::DownloadOutcome;
+
 namespace {
 
 // The cleaner's record slots are at least this long; anything shorter is not a cycle log.
@@ -30,12 +32,11 @@ constexpr const wchar_t* kWriteFailedText = L"Failed to write the log file, log 
 constexpr const wchar_t* kAbortQuestion =
     L"Download is not complete. Are you sure you want to abort?";
 
-enum class DownloadEnd { kComplete, kAborted, kCorrupted, kWriteFailed };
-
 }  // namespace
 
 void CQuiveltaUSBDlg::DownloadLog(platform::IOutputFile* file) {
     platform::IWindowHost& host = Host();
+    m_downloadOutcome = DownloadOutcome::kNotStarted;
 
     if (QueryText(CMD_GET_ESN, m_strEsn)) UpdateData(false);
 
@@ -72,9 +73,9 @@ void CQuiveltaUSBDlg::DownloadLog(platform::IOutputFile* file) {
         return file == nullptr || file->Write(bytes, n);
     };
 
-    const auto fetch = [&]() -> DownloadEnd {
+    const auto fetch = [&]() -> DownloadOutcome {
         const cyclelog::LogHeader header = cyclelog::MakeLogHeader(m_strEsn);
-        if (!writeFile(header.data(), header.size())) return DownloadEnd::kWriteFailed;
+        if (!writeFile(header.data(), header.size())) return DownloadOutcome::kWriteFailed;
 
         m_strLog.clear();
         if (logBoxShown()) SetLogBoxText(m_strLog);
@@ -92,7 +93,7 @@ void CQuiveltaUSBDlg::DownloadLog(platform::IOutputFile* file) {
                 const auto request =
                     commands::ChunkRequest(static_cast<std::uint16_t>(r), offset, chunkLength);
                 for (unsigned tries = 0;;) {
-                    if (m_bAbort != 0) return DownloadEnd::kAborted;
+                    if (m_bAbort != 0) return DownloadOutcome::kAborted;
                     DiscardInput();
                     bool ok = SendCommand(CMD_GET_LOG_CHUNK, request.data(),
                                           static_cast<std::uint16_t>(request.size()));
@@ -107,23 +108,23 @@ void CQuiveltaUSBDlg::DownloadLog(platform::IOutputFile* file) {
                     m_platform.clock.Sleep(kRetryPauseMs);
                     if (++tries >= kMaxTries) {
                         host.ShowMessageBox(kCorruptedText, platform::mb::kIconInformation);
-                        return DownloadEnd::kCorrupted;
+                        return DownloadOutcome::kCorrupted;
                     }
                 }
                 // The record's text ends at its first zero byte or at the end of its slot.
                 const auto end = std::find(buffer.begin(), buffer.begin() + chunkLength, 0);
                 const auto n = static_cast<std::size_t>(end - buffer.begin());
-                if (!writeFile(buffer.data(), n)) return DownloadEnd::kWriteFailed;
+                if (!writeFile(buffer.data(), n)) return DownloadOutcome::kWriteFailed;
                 appendText(buffer.data(), n);
                 if (n < chunkLength) break;
                 offset = static_cast<std::uint16_t>(offset + chunkLength);
             }
         }
-        return DownloadEnd::kComplete;
+        return DownloadOutcome::kComplete;
     };
 
-    const DownloadEnd end = fetch();
-    bool fileFailed = end == DownloadEnd::kWriteFailed;
+    DownloadOutcome end = fetch();
+    bool fileFailed = end == DownloadOutcome::kWriteFailed;
     if (file != nullptr) {
         const bool flushed = file->Flush();
         const bool closed = file->Close();
@@ -131,7 +132,9 @@ void CQuiveltaUSBDlg::DownloadLog(platform::IOutputFile* file) {
     }
     // Told while the download still owns the window, as the corrupted transmission is.
     if (fileFailed) host.ShowMessageBox(kWriteFailedText, platform::mb::kIconInformation);
-    m_bLogComplete = end == DownloadEnd::kComplete && !fileFailed;
+    // An output that failed only at its flush or close still spoils a log fetched whole.
+    if (end == DownloadOutcome::kComplete && fileFailed) end = DownloadOutcome::kWriteFailed;
+    m_downloadOutcome = end;
     host.Enable(ids::kAbort, false);
     m_bAbort = 0;
     SetDisplayText(L"");

@@ -39,7 +39,7 @@ void CQuiveltaUSBDlg::OnBnClickedSaveLog() {
     DownloadLog(&file);
     // A failed write has been reported by the download itself; a target taken by another
     // program meanwhile is found only now.
-    switch (file.Commit(m_bLogComplete)) {
+    switch (file.Commit(m_downloadOutcome == cyclelog::DownloadOutcome::kComplete)) {
         case cyclelog::StagedLogFile::Outcome::kNotReplaced:
             host.ShowMessageBox(kOpenFailedText, platform::mb::kIconInformation);
             break;

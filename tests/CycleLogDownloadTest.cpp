@@ -168,6 +168,8 @@ TEST_P(CycleLogRetry, GivesUpAfterFortyFailedTriesOfOneChunk) {
     const std::vector<std::pair<unsigned, unsigned>> pacedBeeps(total, {800u, 10u});
     EXPECT_EQ(host.beeps, pacedBeeps);
     EXPECT_GE(clock.Now() - start, 110u * static_cast<unsigned>(total));
+    EXPECT_EQ(dlg->LogDownloadOutcome(), c.completes ? cyclelog::DownloadOutcome::kComplete
+                                                     : cyclelog::DownloadOutcome::kCorrupted);
     if (c.completes) {
         EXPECT_EQ(files.Contents(kPath), std::string(kHeader) + "rec 0" + "rec 1" + "rec 2");
         EXPECT_TRUE(host.boxes.empty());
@@ -221,6 +223,9 @@ TEST_P(CycleLogAbort, TakesEffectBeforeTheRecordShowing) {
     EXPECT_EQ(files.Contents(kPath), expected);
     ASSERT_FALSE(ChunkRequests().empty());
     EXPECT_EQ(ChunkRequests().back().record, GetParam().recordsKept - 1);
+    EXPECT_EQ(dlg->LogDownloadOutcome(), GetParam().answer == platform::kIdYes
+                                             ? cyclelog::DownloadOutcome::kAborted
+                                             : cyclelog::DownloadOutcome::kComplete);
     ExpectWindowRestored();
 }
 

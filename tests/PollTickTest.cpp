@@ -58,6 +58,37 @@ TEST_F(DialogTest, ServicePollCycleSlotsAndCounterValues) {
     EXPECT_EQ(Text(ids::kFrequency), L"40150");
 }
 
+// What the dialog says the next tick runs is what it runs: the read-out steps, the service
+// cycle's slots, then a write-back's steps.
+TEST_F(DialogTest, NextTickStepNamesWhatTheTickRuns) {
+    using Kind = schedule::TickStep::Kind;
+    StartService();
+    Ticks(1);
+    ASSERT_TRUE(dlg->IsLinkOpen());
+    const auto expectTicks = [&](Kind kind, const std::vector<std::uint32_t>& numbers,
+                                 const std::vector<int>& codes) {
+        const std::size_t mark = cleaner.received.size();
+        for (std::uint32_t number : numbers) {
+            const schedule::TickStep next = dlg->NextTickStep();
+            EXPECT_EQ(next.kind, kind) << number;
+            EXPECT_EQ(next.number, number);
+            Ticks(1);
+        }
+        EXPECT_EQ(CodesSince(cleaner, mark), codes);
+    };
+    expectTicks(Kind::kReadOut, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, kReadOutCodes);
+    EXPECT_FALSE(dlg->IsWritingBack());
+    // Slot 12 is idle.
+    expectTicks(Kind::kPollSlot, {0, 1, 3, 4, 5, 6, 8, 9, 10, 11, 12, 0},
+                {0x1F, 0x28, 0x17, 0x16, 0x1F, 0x28, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F});
+
+    host.Click(ids::kSaveAll);
+    ASSERT_TRUE(dlg->IsWritingBack());
+    expectTicks(Kind::kWriteBack, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+                {0x01, 0x20, 0x08, 0x25, 0x04, 0x0F, 0x15, 0x23, 0x02, 0x27, 0x2C, 0x0B});
+    EXPECT_FALSE(dlg->IsWritingBack());
+}
+
 TEST_F(DialogTest, CompactPollCycleAlternatesDisplayAndRecordCount) {
     Start();
     ConnectAndReadOut();
@@ -111,10 +142,12 @@ TEST_F(DialogTest, ElevenFailedRepliesReconnectInTheSameTick) {
     EXPECT_EQ(dlg->m_nTimeouts, 10);
     EXPECT_TRUE(dlg->IsLinkOpen());
     EXPECT_EQ(Text(ids::kDisplay), L"Timeout ... 10");
+    EXPECT_FALSE(dlg->IsReconnectDue());
 
     Ticks(1);
     EXPECT_EQ(dlg->m_nTimeouts, 11);
     EXPECT_TRUE(dlg->IsLinkOpen());
+    EXPECT_TRUE(dlg->IsReconnectDue());
 
     host.Control(ids::kDisplay).textHistory.clear();
     Ticks(1);

@@ -120,6 +120,7 @@ TEST_P(SaveLogNotStarted, KeepsTheOldFile) {
     EXPECT_EQ(OtherFiles(), std::vector<std::wstring>{});
     EXPECT_EQ(dlg->m_strLogFile, kPath);
     EXPECT_TRUE(ChunkRequests().empty());
+    EXPECT_EQ(dlg->LogDownloadOutcome(), cyclelog::DownloadOutcome::kNotStarted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, SaveLogNotStarted, ::testing::Bool());
@@ -142,6 +143,7 @@ TEST_P(SaveLogWriteFailure, StopsAndKeepsTheOldFile) {
     EXPECT_EQ(OtherFiles(), std::vector<std::wstring>{});
     // Nothing is fetched after the record whose text could not be written.
     for (const ChunkRequest& request : ChunkRequests()) EXPECT_EQ(request.record, 0);
+    EXPECT_EQ(dlg->LogDownloadOutcome(), cyclelog::DownloadOutcome::kWriteFailed);
     ExpectWindowRestored();
 }
 
@@ -157,6 +159,7 @@ TEST_F(SaveLogTest, AFailedFlushIsAFailedWrite) {
 
     ASSERT_EQ(host.boxes.size(), 2u);
     EXPECT_EQ(host.boxes[1].text, kWriteFailed);
+    EXPECT_EQ(dlg->LogDownloadOutcome(), cyclelog::DownloadOutcome::kWriteFailed);
     EXPECT_EQ(files.Contents(kPath), "old");
     EXPECT_EQ(OtherFiles(), std::vector<std::wstring>{});
     ExpectWindowRestored();

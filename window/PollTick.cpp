@@ -11,6 +11,10 @@ constexpr std::int32_t kMaxTimeouts = 10;
 
 }  // namespace
 
+bool CQuiveltaUSBDlg::IsReconnectDue() const {
+    return m_nTimeouts > kMaxTimeouts;
+}
+
 void CQuiveltaUSBDlg::OnTimer(unsigned) {
     platform::IWindowHost& host = Host();
     // Alt held pauses polling; the timer keeps running so ticks resume on release.
@@ -19,7 +23,7 @@ void CQuiveltaUSBDlg::OnTimer(unsigned) {
     // Stopped while working, so a tick never nests inside a modal loop it opens.
     host.KillTimer(kPollTimerId);
 
-    if (m_nTimeouts > kMaxTimeouts) CloseLink();
+    if (IsReconnectDue()) CloseLink();
 
     ++g_nPollTick;
 

@@ -4,6 +4,7 @@
 // commands/ (settings, service commands, display and keys) and cyclelog/ (log download).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -11,12 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "cyclelog/DownloadOutcome.h"
 #include "link/LinkChoices.h"
 #include "link/UsbIF.h"
 #include "platform/LiveChart.h"
 #include "platform/Platform.h"
 #include "window/ActivityRecord.h"
 #include "window/Messages.h"
+#include "window/Schedule.h"
 
 // Ticks since the last reset; steps the start-up sequence and the poll cycle.
 extern std::uint32_t g_nPollTick;
@@ -116,6 +119,9 @@ class CQuiveltaUSBDlg {
     void GetRecordCount();
     void ReadDisplayLength();
     void RefreshDisplay(std::uint16_t word);
+    // The write-back's last step: the flash save, after which the write-back is over whether
+    // or not the command was written.
+    void EndWriteBack();
 
     // Cycle log (cyclelog/).
     void DownloadLog(platform::IOutputFile* file);
@@ -171,8 +177,30 @@ class CQuiveltaUSBDlg {
     // The cleaners the last USB attempt passed over because another program held them.
     const std::vector<std::wstring>& UsbInUsePaths() const { return m_usbInUsePaths; }
 
+    // The start-up sequence as the poll tick runs it (window/Schedule.cpp).
+    struct StartupStepOps {
+        schedule::StartupStep step;
+        void (CQuiveltaUSBDlg::*readOut)();
+        void (CQuiveltaUSBDlg::*writeBack)();
+        // The form box of the setting the step reads or writes; 0 for the other steps.
+        int settingBox;
+    };
+    static const std::array<StartupStepOps, schedule::kStartupSteps>& StartupSequence();
+    static const StartupStepOps& StartupStepOf(schedule::StartupStep step);
+    // What the next poll tick runs, when the link is still open then.
+    schedule::TickStep NextTickStep() const;
+
+    // The link's state, for those who watch the window.
     bool IsLinkOpen() const { return m_hDevice != nullptr; }
+    // Replies in a row that did not come or were not valid; 0 after a valid one.
+    std::int32_t FailedRepliesInRow() const { return m_nTimeouts; }
+    // So many failed replies in a row that the next tick closes the link and reconnects.
+    bool IsReconnectDue() const;
+    // "Save all settings to flash" was accepted and its last step has not run yet.
+    bool IsWritingBack() const { return m_bWriteBack; }
     bool IsDownloading() const { return m_bDownloading; }
+    // How the last log download ended.
+    cyclelog::DownloadOutcome LogDownloadOutcome() const { return m_downloadOutcome; }
 
     // Controller state, in declaration order.
     int m_hIcon;
@@ -266,8 +294,8 @@ class CQuiveltaUSBDlg {
     std::wstring m_strArguments;
     // True while DownloadLog runs; closing the window is refused meanwhile.
     bool m_bDownloading = false;
-    // The last download fetched every record and wrote every byte.
-    bool m_bLogComplete = false;
+    // How the last download ended.
+    cyclelog::DownloadOutcome m_downloadOutcome = cyclelog::DownloadOutcome::kNotStarted;
     CActivityRecord m_activityRecord;
     // A command frame was written and no discard or read has come since: what arrives now is
     // its reply, which a discard could cut or drop on a cleaner that answers at once.

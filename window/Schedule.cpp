@@ -1,92 +1,86 @@
 // The start-up sequence after each connection (or write-back) and the endless poll cycle.
+#include "window/Schedule.h"
+
 #include "commands/Catalogue.h"
 #include "window/ControlIds.h"
 #include "window/QuiveltaUSBDlg.h"
 
 namespace {
 
-constexpr std::uint32_t kStartupSteps = 12;
-constexpr std::uint32_t kServiceCycle = 13;
-constexpr std::uint32_t kCompactCycle = 3;
-
-using Operation = void (CQuiveltaUSBDlg::*)();
-
-// Steps 1 to 11: what runs after a connection, and what runs during a write-back.
-struct StartupStep {
-    Operation readOut;
-    Operation writeBack;
-};
-
 using D = CQuiveltaUSBDlg;
-constexpr StartupStep kStartupSequence[] = {
-    {&D::GetInterfaceVersion, &D::GetInterfaceVersion},
-    {&D::GetFirmware, &D::GetFirmware},
-    {&D::GetEsn, &D::PutEsn},
-    {&D::GetModel, &D::PutModel},
-    {&D::GetEmptyFreq, &D::PutEmptyFreq},
-    {&D::GetPowerCal, &D::PutPowerCal},
-    {&D::GetTempCal, &D::PutTempCal},
-    {&D::GetRunTime, &D::PutRunTime},
-    {&D::GetHsLimit, &D::PutHsLimit},
-    {&D::GetFirstDate, &D::PutFirstDate},
-    {&D::GetUpperFreq, &D::PutUpperFreq},
-};
+using schedule::StartupStep;
+
+// In step order: the sequence runs entry `count - 1` at tick count `count`.
+constexpr std::array<D::StartupStepOps, schedule::kStartupSteps> kStartupSequence = {{
+    {StartupStep::kInterfaceVersion, &D::GetInterfaceVersion, &D::GetInterfaceVersion, 0},
+    {StartupStep::kFirmware, &D::GetFirmware, &D::GetFirmware, 0},
+    {StartupStep::kEsn, &D::GetEsn, &D::PutEsn, ids::kEsn},
+    {StartupStep::kModel, &D::GetModel, &D::PutModel, ids::kModel},
+    {StartupStep::kEmptyFreq, &D::GetEmptyFreq, &D::PutEmptyFreq, ids::kEmptyFreq},
+    {StartupStep::kPowerCal, &D::GetPowerCal, &D::PutPowerCal, ids::kPowerCal},
+    {StartupStep::kTempCal, &D::GetTempCal, &D::PutTempCal, ids::kTempCal},
+    {StartupStep::kRunTime, &D::GetRunTime, &D::PutRunTime, ids::kRunTime},
+    {StartupStep::kHsLimit, &D::GetHsLimit, &D::PutHsLimit, ids::kHsLimit},
+    {StartupStep::kFirstDate, &D::GetFirstDate, &D::PutFirstDate, ids::kFirstDate},
+    {StartupStep::kUpperFreq, &D::GetUpperFreq, &D::PutUpperFreq, ids::kUpperFreq},
+    {StartupStep::kDisplayLength, &D::ReadDisplayLength, &D::EndWriteBack, 0},
+}};
+
+constexpr bool InStepOrder() {
+    for (std::uint32_t i = 0; i < schedule::kStartupSteps; ++i) {
+        if (static_cast<std::uint32_t>(kStartupSequence[i].step) != i + 1) return false;
+    }
+    return true;
+}
+static_assert(InStepOrder());
 
 }  // namespace
 
+const std::array<D::StartupStepOps, schedule::kStartupSteps>& CQuiveltaUSBDlg::StartupSequence() {
+    return kStartupSequence;
+}
+
+const CQuiveltaUSBDlg::StartupStepOps& CQuiveltaUSBDlg::StartupStepOf(schedule::StartupStep step) {
+    return kStartupSequence[static_cast<std::uint32_t>(step) - 1];
+}
+
+schedule::TickStep CQuiveltaUSBDlg::NextTickStep() const {
+    return schedule::SelectTickStep(g_nPollTick + 1, m_bServiceLayout, m_bWriteBack);
+}
+
+void CQuiveltaUSBDlg::EndWriteBack() {
+    IssueCommand(CMD_SAVE_TO_FLASH);
+    m_bWriteBack = false;
+}
+
 void CQuiveltaUSBDlg::RunScheduledStep() {
-    if (g_nPollTick >= 1 && g_nPollTick < kStartupSteps) {
-        const StartupStep& step = kStartupSequence[g_nPollTick - 1];
-        (this->*(m_bWriteBack ? step.writeBack : step.readOut))();
-        return;
-    }
-    if (g_nPollTick == kStartupSteps) {
-        if (m_bWriteBack) {
-            IssueCommand(CMD_SAVE_TO_FLASH);
-            m_bWriteBack = false;
-        } else {
-            ReadDisplayLength();
-        }
+    const schedule::TickStep step =
+        schedule::SelectTickStep(g_nPollTick, m_bServiceLayout, m_bWriteBack);
+    if (step.IsStartup()) {
+        const StartupStepOps& ops = StartupStepOf(step.Step());
+        (this->*(step.kind == schedule::TickStep::Kind::kWriteBack ? ops.writeBack
+                                                                   : ops.readOut))();
         return;
     }
 
-    const std::uint32_t cycle = m_bServiceLayout ? kServiceCycle : kCompactCycle;
-    std::wstring text;
-    auto liveValue = [&](std::uint16_t word, int box) {
-        const bool valid = QueryText(word, text);
-        if (valid) Host().SetText(box, text);
-        if (m_pLiveValueSink) m_pLiveValueSink->OnLiveValue(box, valid ? &text : nullptr);
-    };
-    switch (g_nPollTick % cycle) {
-        case 0:
-        case 5:
+    const schedule::PollSlot& slot = *step.Slot();
+    switch (slot.job) {
+        case schedule::SlotJob::kRecordCount:
             GetRecordCount();
             break;
-        case 1:
-        case 6:
+        case schedule::SlotJob::kDisplay:
             RefreshDisplay(CMD_GET_DISPLAY);
             // The display slots pass over the slot that follows them.
             ++g_nPollTick;
             break;
-        case 3:
-            liveValue(CMD_GET_TANK_TEMP, ids::kTankTemp);
+        case schedule::SlotJob::kLiveValue: {
+            std::wstring text;
+            const bool valid = QueryText(slot.word, text);
+            if (valid) Host().SetText(slot.box, text);
+            if (m_pLiveValueSink) m_pLiveValueSink->OnLiveValue(slot.box, valid ? &text : nullptr);
             break;
-        case 4:
-            liveValue(CMD_GET_PCB_TEMP, ids::kPcbTemp);
+        }
+        case schedule::SlotJob::kIdle:
             break;
-        case 8:
-            liveValue(CMD_GET_PREREG_VOLTS, ids::kPreregVolts);
-            break;
-        case 9:
-            liveValue(CMD_GET_PHASE, ids::kPhase);
-            break;
-        case 10:
-            liveValue(CMD_GET_CURRENT, ids::kCurrent);
-            break;
-        case 11:
-            liveValue(CMD_GET_FREQUENCY, ids::kFrequency);
-            break;
-        default:
-            break;  // slot 12: an idle tick
     }
 }

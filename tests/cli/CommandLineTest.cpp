@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 
 #include "CliFixture.h"
 
@@ -132,6 +133,19 @@ TEST_F(CliTest, SilentCleanerNamesTheStepAndTheTimeoutCount) {
     EXPECT_EQ(Run({"--port", "COM1", "info"}), 1);
     EXPECT_EQ(console.err, "quivelta: read-out: Timeout ... 11\n");
     EXPECT_TRUE(console.out.empty());
+}
+
+// A fault inside the program has a status of its own: 1 says the cleaner did not answer.
+TEST_F(CliTest, UnexpectedErrorExitsFive) {
+    for (const bool standard : {true, false}) {
+        console.onOut = [standard](const std::string&) {
+            if (standard) throw std::runtime_error("out of order");
+            throw 42;
+        };
+        EXPECT_EQ(Run({"--port", "COM1", "info"}), 5);
+        EXPECT_EQ(console.err, standard ? "quivelta: unexpected error: out of order\n"
+                                        : "quivelta: unexpected error\n");
+    }
 }
 
 TEST_F(CliTest, InfoReadsIdentityAndRecordCount) {

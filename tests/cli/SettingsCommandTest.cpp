@@ -4,6 +4,7 @@
 
 #include "CliFixture.h"
 #include "SettingsFile.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -44,6 +45,25 @@ TEST_F(CliTest, ExportThenImportWritesTheWindowsWriteBack) {
     EXPECT_EQ(Writes(), kDefaultWriteBack);
     EXPECT_EQ(cleaner.flash, cleaner.settings);
     EXPECT_EQ(console.out, "hs_limit: 90 -> 85\nwritten, saved to flash and read back\n");
+}
+
+// A number box whose text is no whole decimal number is refused by name, never written as some
+// other number ("12a" once became 12) nor left to end the program.
+TEST(SettingsFileTest, WritingANumberThatIsNoNumberIsRefused) {
+    for (const std::wstring text : {L"", L"abc", L"12a", L"99999999999999999999"}) {
+        cli::SettingsFile file;
+        file.texts = {L"QV10042", text,  L"48000", L"53000", L"100",
+                      L"100",     L"85", L"121",   L"260101"};
+        try {
+            cli::WriteSettingsFile(file);
+            ADD_FAILURE() << "taken: " << cli::ToUtf8(text);
+        } catch (const cli::Failure& failure) {
+            EXPECT_EQ(failure.status, 3);
+            EXPECT_EQ(failure.message, "model: \"" + cli::ToUtf8(text) +
+                                           "\" is no whole decimal number; no settings file is "
+                                           "written");
+        }
+    }
 }
 
 TEST_F(CliTest, ExportKeepsAnExistingFileWithoutForce) {
