@@ -52,10 +52,11 @@ void CQuiveltaUSBDlg::RunScheduledStep() {
 
     const std::uint32_t cycle = m_bServiceLayout ? kServiceCycle : kCompactCycle;
     std::wstring text;
-    auto liveValue = [&](std::uint16_t word, int box) {
+    using Live = platform::LiveQuantity;
+    auto liveValue = [&](std::uint16_t word, int box, Live quantity) {
         const bool valid = QueryText(word, text);
         if (valid) Host().SetText(box, text);
-        if (m_pLiveValueSink) m_pLiveValueSink->OnLiveValue(box, valid ? &text : nullptr);
+        m_liveValues.Publish(quantity, valid ? &text : nullptr);
     };
     switch (g_nPollTick % cycle) {
         case 0:
@@ -69,22 +70,22 @@ void CQuiveltaUSBDlg::RunScheduledStep() {
             ++g_nPollTick;
             break;
         case 3:
-            liveValue(CMD_GET_TANK_TEMP, ids::kTankTemp);
+            liveValue(CMD_GET_TANK_TEMP, ids::kTankTemp, Live::kTankTemp);
             break;
         case 4:
-            liveValue(CMD_GET_PCB_TEMP, ids::kPcbTemp);
+            liveValue(CMD_GET_PCB_TEMP, ids::kPcbTemp, Live::kPcbTemp);
             break;
         case 8:
-            liveValue(CMD_GET_PREREG_VOLTS, ids::kPreregVolts);
+            liveValue(CMD_GET_PREREG_VOLTS, ids::kPreregVolts, Live::kPreregVolts);
             break;
         case 9:
-            liveValue(CMD_GET_PHASE, ids::kPhase);
+            liveValue(CMD_GET_PHASE, ids::kPhase, Live::kPhase);
             break;
         case 10:
-            liveValue(CMD_GET_CURRENT, ids::kCurrent);
+            liveValue(CMD_GET_CURRENT, ids::kCurrent, Live::kCurrent);
             break;
         case 11:
-            liveValue(CMD_GET_FREQUENCY, ids::kFrequency);
+            liveValue(CMD_GET_FREQUENCY, ids::kFrequency, Live::kFrequency);
             break;
         default:
             break;  // slot 12: an idle tick
