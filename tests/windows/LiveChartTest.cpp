@@ -44,14 +44,16 @@ struct OpenChart {
     }
 };
 
-// Handles the window's messages for `ms`, or until `done` holds.
+// Handles the window's messages for `ms`, or until `done` holds after one of them.
 bool PumpFor(DWORD ms, const std::function<bool()>& done = {}) {
     const DWORD start = ::GetTickCount();
     for (;;) {
         MSG msg;
+        // Checked after each message, before a paint that follows could take the state away.
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
+            if (done && done()) return true;
         }
         if (done && done()) return true;
         const DWORD spent = ::GetTickCount() - start;
