@@ -18,13 +18,10 @@ const std::string& Recorder::Stamp(const std::optional<platform::LocalTime>& tim
     return m_stamp;
 }
 
-void Recorder::OnLiveValue(int controlId, const std::wstring* text) {
-    const std::optional<Quantity> quantity = QuantityOfBox(controlId);
-    if (!quantity) return;
-    m_history.Add(*quantity, m_clock.GetTickCount(),
+void Recorder::Add(Quantity quantity, const std::wstring* text) {
+    m_history.Add(quantity, m_clock.GetTickCount(),
                   text ? std::optional<std::wstring>(*text) : std::nullopt,
                   Stamp(m_clock.GetLocalTime()));
-    if (onValue) onValue();
 }
 
 }  // namespace chart

@@ -160,27 +160,67 @@ std::vector<std::vector<Point>> Polylines(const std::deque<Sample>& samples, con
     return fold.Lines();
 }
 
+namespace {
+
+// Where the panels' plots go in a picture of that size, and how many value ticks fit each.
+struct Panels {
+    std::vector<Rect> plots;
+    int valueTicks = 2;
+};
+
+Panels LayOutPanels(double width, double height, double scale) {
+    const double top = kTop * scale, title = kTitle * scale, gap = kGap * scale,
+                 minPlot = kMinPlot * scale;
+    const double plotWidth = std::max(minPlot, width - kLeft * scale - kRight * scale);
+    const double panels = static_cast<double>(kPanels.size());
+    const double plotHeight = std::max(
+        minPlot, (height - top - kBottom * scale - panels * title - (panels - 1) * gap) / panels);
+    Panels layout;
+    layout.valueTicks = std::max(2, static_cast<int>(plotHeight / (kValueTick * scale)));
+    for (std::size_t p = 0; p < kPanels.size(); ++p) {
+        layout.plots.push_back({kLeft * scale,
+                                top + static_cast<double>(p) * (title + plotHeight + gap) + title,
+                                plotWidth, plotHeight});
+    }
+    return layout;
+}
+
+// The height of `value` on `axis` in `plot`.
+double Height(double value, const Axis& axis, const Rect& plot) {
+    return plot.Bottom() - (value - axis.low) / (axis.high - axis.low) * plot.height;
+}
+
+}  // namespace
+
 Scene SceneBuilder::Build(const History& history, const View& view, double width, double height,
                           double scale) {
-    const double font = kFont * scale, left = kLeft * scale, right = kRight * scale,
-                 top = kTop * scale, title = kTitle * scale, gap = kGap * scale,
-                 bottom = kBottom * scale, minPlot = kMinPlot * scale, labelGap = kLabelGap * scale,
-                 thin = scale, thick = 2 * scale;
-
     const Span span = ShownSpan(view, history.NowMs());
-    const double plotWidth = std::max(minPlot, width - left - right);
-    const double panels = static_cast<double>(kPanels.size());
-    const double plotHeight =
-        std::max(minPlot, (height - top - bottom - panels * title - (panels - 1) * gap) / panels);
-    const int valueTicks = std::max(2, static_cast<int>(plotHeight / (kValueTick * scale)));
-    std::vector<Rect> plots;
-    for (std::size_t p = 0; p < kPanels.size(); ++p) {
-        plots.push_back({left, top + static_cast<double>(p) * (title + plotHeight + gap) + title,
-                         plotWidth, plotHeight});
+    const Panels panels = LayOutPanels(width, height, scale);
+    TakeInRanges(history, span);
+    m_span = span;
+
+    Frame frame{width,
+                height,
+                scale,
+                Heading(view),
+                span.startMs,
+                span.endMs,
+                PanelAxes(panels.valueTicks)};
+    if (!m_frame || !(*m_frame == frame)) {
+        DrawBackdrop(frame, panels.plots);
+        m_frame = std::move(frame);
     }
 
-    // Each series' range over the samples shown: taken on from where the last scene left off
-    // while the span starts where it did and none of its samples has gone; afresh otherwise.
+    Scene scene{width, height, kFont * scale, panels.plots, m_backdropStrokes, m_backdropLabels};
+    for (std::size_t p = 0; p < kPanels.size(); ++p) {
+        if (m_frame->axes[p]) AddPanelValues(scene, history, span, p);
+    }
+    return scene;
+}
+
+// Each series' range over the samples shown: taken on from where the last scene left off while
+// the span starts where it did and none of its samples has gone; afresh otherwise.
+void SceneBuilder::TakeInRanges(const History& history, const Span& span) {
     for (std::size_t s = 0; s < kSeries.size(); ++s) {
         const std::deque<Sample>& samples = history.Series(s);
         const std::uint64_t dropped = history.Dropped(s);
@@ -215,9 +255,10 @@ Scene SceneBuilder::Build(const History& history, const View& view, double width
             widen(sample);
         }
     }
-    m_span = span;
+}
 
-    Frame frame{width, height, scale, Heading(view), span.startMs, span.endMs, {}};
+std::vector<std::optional<Axis>> SceneBuilder::PanelAxes(int valueTicks) const {
+    std::vector<std::optional<Axis>> axes;
     for (std::size_t p = 0; p < kPanels.size(); ++p) {
         std::optional<double> low, high;
         for (std::size_t s = 0; s < kSeries.size(); ++s) {
@@ -225,152 +266,141 @@ Scene SceneBuilder::Build(const History& history, const View& view, double width
             low = std::min(low.value_or(*m_series[s].low), *m_series[s].low);
             high = std::max(high.value_or(*m_series[s].high), *m_series[s].high);
         }
-        frame.axes.push_back(low ? std::optional<Axis>(ValueAxis(*low, *high, valueTicks))
-                                 : std::nullopt);
+        axes.push_back(low ? std::optional<Axis>(ValueAxis(*low, *high, valueTicks))
+                           : std::nullopt);
     }
+    return axes;
+}
 
-    if (!m_frame || !(*m_frame == frame)) {
-        m_backdropStrokes.clear();
-        m_backdropLabels.clear();
-        const std::vector<std::uint64_t> timeTicks =
-            TimeTicks(span.startMs, span.endMs,
-                      std::max(2, static_cast<int>(plotWidth / (kTimeTick * scale))));
-        const double spanMs = static_cast<double>(span.endMs - span.startMs);
-        m_backdropLabels.push_back({{left, top / 2}, frame.heading, kInk, Align::kStart, true, {}});
-        std::vector<Stroke> frames, grid;
-        for (std::size_t p = 0; p < kPanels.size(); ++p) {
-            const Rect& plot = plots[p];
-            m_backdropLabels.push_back(
-                {{plot.x, plot.y - title / 2},
-                 std::string(kPanels[p].title) + " (" + std::string(kPanels[p].unit) + ")",
-                 kInk,
-                 Align::kStart,
-                 true,
-                 {}});
-            frames.push_back({{{plot.x, plot.y},
-                               {plot.Right(), plot.y},
-                               {plot.Right(), plot.Bottom()},
-                               {plot.x, plot.Bottom()},
-                               {plot.x, plot.y}},
-                              kFrame,
-                              thin,
-                              {}});
-            for (std::uint64_t t : timeTicks) {
-                const double x =
-                    plot.x + static_cast<double>(t - span.startMs) / spanMs * plot.width;
-                grid.push_back(Line({x, plot.y}, {x, plot.Bottom()}, kGrid, thin));
-            }
-            const std::optional<Axis>& axis = frame.axes[p];
-            if (!axis) {
-                m_backdropLabels.push_back({{plot.x + plot.width / 2, plot.y + plot.height / 2},
-                                            "no values yet",
-                                            kFrame,
-                                            Align::kMiddle,
-                                            false,
-                                            {}});
-                continue;
-            }
-            for (double tick : axis->ticks) {
-                const double y =
-                    plot.Bottom() - (tick - axis->low) / (axis->high - axis->low) * plot.height;
-                grid.push_back(Line({plot.x, y}, {plot.Right(), y}, kGrid, thin));
-                m_backdropLabels.push_back({{plot.x - labelGap, y},
-                                            ValueLabel(tick, axis->step),
-                                            kInk,
-                                            Align::kEnd,
-                                            false,
-                                            {}});
-            }
-        }
-        // Time labels under the last panel.
-        const Rect& last = plots.back();
-        for (std::uint64_t t : timeTicks) {
-            const double x = last.x + static_cast<double>(t - span.startMs) / spanMs * last.width;
-            m_backdropLabels.push_back(
-                {{x, last.Bottom() + 10 * scale}, TimeLabel(t), kInk, Align::kMiddle, false, {}});
-        }
-        // The axis is named by the form of its labels, which gain the hours from an hour on.
-        const bool hours = !timeTicks.empty() && timeTicks.back() >= kHourMs;
-        m_backdropLabels.push_back(
-            {{last.x + last.width / 2, last.Bottom() + 25 * scale},
-             hours ? "time since the chart opened (h:mm:ss)" : "time since the chart opened (m:ss)",
-             kInk,
-             Align::kMiddle,
-             false,
-             {}});
-        for (auto* group : {&grid, &frames}) {
-            for (Stroke& stroke : *group) m_backdropStrokes.push_back(std::move(stroke));
-        }
-        m_frame = std::move(frame);
-    }
+void SceneBuilder::DrawBackdrop(const Frame& frame, const std::vector<Rect>& plots) {
+    const double scale = frame.scale, title = kTitle * scale, labelGap = kLabelGap * scale,
+                 thin = scale;
+    m_backdropStrokes.clear();
+    m_backdropLabels.clear();
+    const Rect& last = plots.back();
+    const std::vector<std::uint64_t> timeTicks =
+        TimeTicks(frame.startMs, frame.endMs,
+                  std::max(2, static_cast<int>(last.width / (kTimeTick * scale))));
+    const double spanMs = static_cast<double>(frame.endMs - frame.startMs);
+    const auto timeX = [&](const Rect& plot, std::uint64_t t) {
+        return plot.x + static_cast<double>(t - frame.startMs) / spanMs * plot.width;
+    };
+    const auto label = [this](Point at, std::string text, Colour colour, Align align, bool bold) {
+        m_backdropLabels.push_back({at, std::move(text), colour, align, bold, {}});
+    };
 
-    Scene scene{width, height, font, plots, m_backdropStrokes, m_backdropLabels};
+    label({kLeft * scale, kTop * scale / 2}, frame.heading, kInk, Align::kStart, true);
+    std::vector<Stroke> frames, grid;
     for (std::size_t p = 0; p < kPanels.size(); ++p) {
-        const std::optional<Axis>& axis = m_frame->axes[p];
-        if (!axis) continue;
         const Rect& plot = plots[p];
-        // Each series' line, and its newest value beside the panel's right edge, the labels
-        // kept a line apart.
-        std::vector<Label> newest;
-        for (std::size_t s = 0; s < kSeries.size(); ++s) {
-            const SeriesInfo& info = kSeries[s];
-            if (info.panel != static_cast<int>(p)) continue;
-            const std::deque<Sample>& samples = history.Series(s);
-            const std::uint64_t dropped = history.Dropped(s);
-            SeriesState& state = m_series[s];
-            if (!state.fold || !state.fold->DrawsWith(span, axis->low, axis->high, plot, scale)) {
-                state.fold.emplace(span, axis->low, axis->high, plot, scale);
-                state.folded = state.first;
-                state.level =
-                    Summary::LevelFor(static_cast<double>(span.endMs - span.startMs) / plot.width);
-            }
-            std::vector<std::vector<Point>> lines;
-            if (state.level) {
-                // The finished buckets go into the fold for good, the samples after them into a
-                // copy: the next picture takes them as a bucket once theirs is finished.
-                const auto [begin, end] =
-                    history.Summaries(s).Within(*state.level, state.folded, span.untilMs);
-                if (begin != end) {
-                    for (; state.folded < begin->first; ++state.folded) {
-                        state.fold->Add(samples[state.folded - dropped]);
-                    }
-                    for (auto bucket = begin; bucket != end; ++bucket) state.fold->Add(*bucket);
-                    state.folded = std::prev(end)->end;
-                }
-                LineFold withNewest = *state.fold;
-                for (std::uint64_t place = state.folded; place < state.next; ++place) {
-                    withNewest.Add(samples[place - dropped]);
-                }
-                lines = withNewest.Lines();
-            } else {
-                for (; state.folded < state.next; ++state.folded) {
-                    state.fold->Add(samples[state.folded - dropped]);
-                }
-                lines = state.fold->Lines();
-            }
-            for (std::vector<Point>& points : lines) {
-                scene.strokes.push_back(
-                    {std::move(points), info.colour, thick, std::string(info.key)});
-            }
-            if (const std::optional<double> value = Newest(samples, span.untilMs)) {
-                const double y =
-                    plot.Bottom() - (*value - axis->low) / (axis->high - axis->low) * plot.height;
-                newest.push_back({{plot.Right() + labelGap, y},
-                                  std::string(info.name) + " " + ValueText(*value, kPanels[p].unit),
-                                  info.colour,
-                                  Align::kStart,
-                                  false,
-                                  std::string(info.key)});
-            }
+        label({plot.x, plot.y - title / 2},
+              std::string(kPanels[p].title) + " (" + std::string(kPanels[p].unit) + ")", kInk,
+              Align::kStart, true);
+        frames.push_back({{{plot.x, plot.y},
+                           {plot.Right(), plot.y},
+                           {plot.Right(), plot.Bottom()},
+                           {plot.x, plot.Bottom()},
+                           {plot.x, plot.y}},
+                          kFrame,
+                          thin,
+                          {}});
+        for (std::uint64_t t : timeTicks) {
+            grid.push_back(
+                Line({timeX(plot, t), plot.y}, {timeX(plot, t), plot.Bottom()}, kGrid, thin));
         }
-        std::sort(newest.begin(), newest.end(),
-                  [](const Label& a, const Label& b) { return a.at.y < b.at.y; });
-        for (std::size_t i = 1; i < newest.size(); ++i) {
-            newest[i].at.y = std::max(newest[i].at.y, newest[i - 1].at.y + font + 2 * scale);
+        const std::optional<Axis>& axis = frame.axes[p];
+        if (!axis) {
+            label({plot.x + plot.width / 2, plot.y + plot.height / 2}, "no values yet", kFrame,
+                  Align::kMiddle, false);
+            continue;
         }
-        for (Label& label : newest) scene.labels.push_back(std::move(label));
+        for (double tick : axis->ticks) {
+            const double y = Height(tick, *axis, plot);
+            grid.push_back(Line({plot.x, y}, {plot.Right(), y}, kGrid, thin));
+            label({plot.x - labelGap, y}, ValueLabel(tick, axis->step), kInk, Align::kEnd, false);
+        }
     }
-    return scene;
+    // Time labels under the last panel.
+    for (std::uint64_t t : timeTicks) {
+        label({timeX(last, t), last.Bottom() + 10 * scale}, TimeLabel(t), kInk, Align::kMiddle,
+              false);
+    }
+    // The axis is named by the form of its labels, which gain the hours from an hour on.
+    const bool hours = !timeTicks.empty() && timeTicks.back() >= kHourMs;
+    label({last.x + last.width / 2, last.Bottom() + 25 * scale},
+          hours ? "time since the chart opened (h:mm:ss)" : "time since the chart opened (m:ss)",
+          kInk, Align::kMiddle, false);
+    for (auto* group : {&grid, &frames}) {
+        for (Stroke& stroke : *group) m_backdropStrokes.push_back(std::move(stroke));
+    }
+}
+
+void SceneBuilder::AddPanelValues(Scene& scene, const History& history, const Span& span,
+                                  std::size_t panel) {
+    const double scale = m_frame->scale;
+    const Axis& axis = *m_frame->axes[panel];
+    const Rect& plot = scene.plots[panel];
+    // Each series' line, and its newest value beside the panel's right edge, the labels kept a
+    // line apart.
+    std::vector<Label> newest;
+    for (std::size_t s = 0; s < kSeries.size(); ++s) {
+        const SeriesInfo& info = kSeries[s];
+        if (info.panel != static_cast<int>(panel)) continue;
+        for (std::vector<Point>& points : SeriesLines(s, history, span, axis, plot)) {
+            scene.strokes.push_back(
+                {std::move(points), info.colour, 2 * scale, std::string(info.key)});
+        }
+        if (const std::optional<double> value = Newest(history.Series(s), span.untilMs)) {
+            newest.push_back({{plot.Right() + kLabelGap * scale, Height(*value, axis, plot)},
+                              std::string(info.name) + " " + ValueText(*value, kPanels[panel].unit),
+                              info.colour,
+                              Align::kStart,
+                              false,
+                              std::string(info.key)});
+        }
+    }
+    std::sort(newest.begin(), newest.end(),
+              [](const Label& a, const Label& b) { return a.at.y < b.at.y; });
+    for (std::size_t i = 1; i < newest.size(); ++i) {
+        newest[i].at.y = std::max(newest[i].at.y, newest[i - 1].at.y + kFont * scale + 2 * scale);
+    }
+    for (Label& label : newest) scene.labels.push_back(std::move(label));
+}
+
+std::vector<std::vector<Point>> SceneBuilder::SeriesLines(std::size_t s, const History& history,
+                                                          const Span& span, const Axis& axis,
+                                                          const Rect& plot) {
+    const std::deque<Sample>& samples = history.Series(s);
+    const std::uint64_t dropped = history.Dropped(s);
+    const double scale = m_frame->scale;
+    SeriesState& state = m_series[s];
+    if (!state.fold || !state.fold->DrawsWith(span, axis.low, axis.high, plot, scale)) {
+        state.fold.emplace(span, axis.low, axis.high, plot, scale);
+        state.folded = state.first;
+        state.level =
+            Summary::LevelFor(static_cast<double>(span.endMs - span.startMs) / plot.width);
+    }
+    if (!state.level) {
+        for (; state.folded < state.next; ++state.folded) {
+            state.fold->Add(samples[state.folded - dropped]);
+        }
+        return state.fold->Lines();
+    }
+    // The finished buckets go into the fold for good, the samples after them into a copy: the
+    // next picture takes them as a bucket once theirs is finished.
+    const auto [begin, end] = history.Summaries(s).Within(*state.level, state.folded, span.untilMs);
+    if (begin != end) {
+        for (; state.folded < begin->first; ++state.folded) {
+            state.fold->Add(samples[state.folded - dropped]);
+        }
+        for (auto bucket = begin; bucket != end; ++bucket) state.fold->Add(*bucket);
+        state.folded = std::prev(end)->end;
+    }
+    LineFold withNewest = *state.fold;
+    for (std::uint64_t place = state.folded; place < state.next; ++place) {
+        withNewest.Add(samples[place - dropped]);
+    }
+    return withNewest.Lines();
 }
 
 Scene BuildScene(const History& history, const View& view, double width, double height,

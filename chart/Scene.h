@@ -166,6 +166,17 @@ class SceneBuilder {
         bool operator==(const Frame&) const = default;
     };
 
+    void TakeInRanges(const History& history, const Span& span);
+    // Each panel's value axis over its series' ranges; none without values.
+    std::vector<std::optional<Axis>> PanelAxes(int valueTicks) const;
+    void DrawBackdrop(const Frame& frame, const std::vector<Rect>& plots);
+    // A panel's lines of values and newest values, over the backdrop.
+    void AddPanelValues(Scene& scene, const History& history, const Span& span, std::size_t panel);
+    // A series' polylines, folded on from where the last scene left off.
+    std::vector<std::vector<Point>> SeriesLines(std::size_t s, const History& history,
+                                                const Span& span, const Axis& axis,
+                                                const Rect& plot);
+
     std::optional<Span> m_span;
     std::array<SeriesState, kSeries.size()> m_series;
     std::optional<Frame> m_frame;

@@ -4,15 +4,16 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string_view>
+
+#include "platform/LiveChart.h"
 
 namespace chart {
 
-// In the order the poll cycle reads them, which is also the column order of `quivelta live
-// --csv`.
-enum class Quantity : int { kTankTemp, kPcbTemp, kPreregVolts, kPhase, kCurrent, kFrequency };
-constexpr int kQuantities = 6;
+// The live values the window's feed hands out, in the order the poll cycle reads them, which is
+// also the column order of `quivelta live --csv`.
+using Quantity = platform::LiveQuantity;
+constexpr int kQuantities = platform::kLiveQuantities;
 
 struct Colour {
     std::uint8_t r = 0, g = 0, b = 0;
@@ -52,8 +53,5 @@ inline constexpr std::array<SeriesInfo, 8> kSeries = {{
     {"phase", "phase", Quantity::kPhase, false, 3, {148, 103, 189}},
     {"frequency", "f", Quantity::kFrequency, false, 4, {140, 86, 75}},
 }};
-
-// The quantity a live value box of the controller window shows.
-std::optional<Quantity> QuantityOfBox(int controlId);
 
 }  // namespace chart

@@ -160,10 +160,13 @@ int LiveCommand(Context& ctx, int count, int intervalMs, bool csv, const std::ws
     Session& session = ctx.Open();
     // The chart keeps every value the poll cycle reads from here on, while this command runs.
     chart::Recorder chartValues(ctx.platform.clock);
-    const std::unique_ptr<CQuiveltaUSBDlg, void (*)(CQuiveltaUSBDlg*)> chartFed(
-        svg ? &session.Dlg() : nullptr,
-        [](CQuiveltaUSBDlg* dlg) { dlg->m_pLiveValueSink = nullptr; });
-    if (chartFed) chartFed->m_pLiveValueSink = &chartValues;
+    platform::LiveValueFeed::Subscription chartFed;
+    if (svg) {
+        chartFed = session.Dlg().LiveValues().Subscribe(
+            [&chartValues](chart::Quantity quantity, const std::wstring* text) {
+                chartValues.Add(quantity, text);
+            });
+    }
     // The chart of the rows read, when the rows are done, at Ctrl-C or when the link drops.
     const auto saveChart = [&]() -> std::optional<std::string> {
         if (!svg) return std::nullopt;

@@ -1,5 +1,5 @@
 # Fails when a core source includes an OS or GUI toolkit header. Run with -DROOT=<source dir>.
-set(core_dirs app window link commands cyclelog resources platform/include platform/common)
+set(core_dirs app window link commands cyclelog resources chart platform/include platform/common)
 set(forbidden
     "windows\\.h" "winbase\\.h" "hidsdi\\.h" "setupapi\\.h" "commdlg\\.h" "richedit\\.h"
     "unistd\\.h" "termios\\.h" "fcntl\\.h" "poll\\.h" "dirent\\.h" "pthread\\.h" "sys/"

@@ -10,9 +10,6 @@
 #include <QVBoxLayout>
 
 #include "ChartPainter.h"
-#include "chart/Pacing.h"
-#include "chart/ValuesCsv.h"
-#include "cyclelog/SaveFile.h"
 
 namespace qthost {
 
@@ -24,7 +21,7 @@ class ChartCanvas final : public QWidget {
     }
 
     // Brings the picture to the window's scene and shows the parts that changed.
-    void Refresh() {
+    void Show() {
         const QRegion changed = m_picture.Show(m_window.CurrentScene(), devicePixelRatioF());
         if (!changed.isEmpty()) update(changed);
     }
@@ -51,7 +48,7 @@ class ChartCanvas final : public QWidget {
 };
 
 LiveChartWindow::LiveChartWindow(platform::IWindowHost& host, const platform::LiveChartFeed& feed)
-    : QWidget(nullptr, Qt::Window), m_host(host), m_feed(feed), m_recorder(feed.clock) {
+    : QWidget(nullptr, Qt::Window) {
     setWindowTitle(QStringLiteral("Live chart"));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
@@ -72,71 +69,48 @@ LiveChartWindow::LiveChartWindow(platform::IWindowHost& host, const platform::Li
     layout->addWidget(m_canvas, 1);
     resize(960, 720);
 
-    connect(whole, &QCheckBox::toggled, this, [this](bool on) {
-        m_view.wholeSession = on;
-        m_canvas->Refresh();
-    });
-    connect(pause, &QCheckBox::toggled, this, [this](bool on) { TogglePause(on); });
-    connect(picture, &QPushButton::clicked, this, [this] { SavePicture(); });
-    connect(values, &QPushButton::clicked, this, [this] { SaveValues(); });
-
-    m_lastValues.setObjectName(QStringLiteral("chart picture"));
-    m_lastValues.setSingleShot(true);
-    connect(&m_lastValues, &QTimer::timeout, this, [this] {
-        if (m_stale && Seen()) Redraw();
-    });
-    m_recorder.onValue = [this] { ValueArrived(); };
-    *m_feed.sink = &m_recorder;
-    m_attached = true;
+    m_timer.setObjectName(QStringLiteral("chart picture"));
+    m_timer.setSingleShot(true);
+    m_controller.emplace(feed, host, static_cast<chart::Surface&>(*this));
+    connect(whole, &QCheckBox::toggled, this,
+            [this](bool on) { m_controller->SetWholeSession(on); });
+    connect(pause, &QCheckBox::toggled, this, [this](bool on) { m_controller->SetPaused(on); });
+    connect(picture, &QPushButton::clicked, this, [this] { m_controller->SavePicture(); });
+    connect(values, &QPushButton::clicked, this, [this] { m_controller->SaveValues(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] { m_controller->TimerDue(); });
 }
 
-LiveChartWindow::~LiveChartWindow() {
-    Detach();
-}
-
-void LiveChartWindow::Detach() {
-    // Once detached the slot is left alone: the controller window may be gone by then.
-    if (m_attached && *m_feed.sink == &m_recorder) *m_feed.sink = nullptr;
-    m_attached = false;
-}
+LiveChartWindow::~LiveChartWindow() = default;
 
 void LiveChartWindow::closeEvent(QCloseEvent* event) {
-    // Closed, the chart costs the poll cycle nothing: it keeps no values until opened again.
-    Detach();
+    m_controller->Closed();
     event->accept();
 }
 
 void LiveChartWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    // Minimised it drew nothing: restored, it shows what came meanwhile.
-    if (event->type() == QEvent::WindowStateChange && m_stale && Seen()) Redraw();
+    if (event->type() == QEvent::WindowStateChange) m_controller->Shown();
 }
 
 void LiveChartWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_stale) Redraw();
+    m_controller->Shown();
 }
 
-void LiveChartWindow::ValueArrived() {
-    if (m_view.pausedAtMs) return;
-    m_stale = true;
-    if (!Seen()) return;
-    // Paced by the poll cycle's own clock.
-    const std::uint32_t delay = chart::RedrawDelayMs(m_redrawnAtMs, m_feed.clock.GetTickCount());
-    if (delay == 0) {
-        // Drawn once the poll tick that brought the value is over: the picture never makes a
-        // tick longer.
-        m_lastValues.start(0);
-    } else if (!m_lastValues.isActive()) {
-        m_lastValues.start(static_cast<int>(delay));
-    }
+chart::ChartSize LiveChartWindow::Size() const {
+    return {static_cast<double>(m_canvas->width()), static_cast<double>(m_canvas->height()), 1};
 }
 
-void LiveChartWindow::Redraw() {
-    m_lastValues.stop();
-    m_stale = false;
-    m_redrawnAtMs = m_feed.clock.GetTickCount();
-    m_canvas->Refresh();
+void LiveChartWindow::Refresh() {
+    m_canvas->Show();
+}
+
+std::string LiveChartWindow::Png(const chart::Scene& scene) const {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!RenderScene(scene).save(&buffer, "PNG")) return {};
+    return png.toStdString();
 }
 
 QWidget& LiveChartWindow::Canvas() const {
@@ -144,33 +118,7 @@ QWidget& LiveChartWindow::Canvas() const {
 }
 
 chart::Scene LiveChartWindow::CurrentScene() const {
-    return m_scenes.Build(m_recorder.Values(), m_view, m_canvas->width(), m_canvas->height());
-}
-
-void LiveChartWindow::TogglePause(bool paused) {
-    if (paused) {
-        m_view.pausedAtMs = m_recorder.Values().NowMs();
-    } else {
-        m_view.pausedAtMs.reset();
-    }
-    m_canvas->Refresh();
-}
-
-void LiveChartWindow::SavePicture() {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    RenderScene(CurrentScene()).save(&buffer, "PNG");
-    cyclelog::SaveFileAs(m_host, m_feed.files,
-                         {L"png", L"live-chart.png", L"PNG picture (*.png)|*.png||"},
-                         png.toStdString(), L"Failed to write file, the picture was not saved");
-}
-
-void LiveChartWindow::SaveValues() {
-    cyclelog::SaveFileAs(m_host, m_feed.files,
-                         {L"csv", L"live-values.csv", L"Comma-separated values (*.csv)|*.csv||"},
-                         chart::ValuesCsv(m_recorder.Values()),
-                         L"Failed to write file, the values were not saved");
+    return m_controller->CurrentScene();
 }
 
 }  // namespace qthost

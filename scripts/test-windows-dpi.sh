@@ -4,10 +4,13 @@
 # of QuiveltaUSB.exe opens in the compact and in the service layout (and, at 96 DPI, once more
 # after a WM_DPICHANGED to 192, as a move to a 200 % monitor sends), shows two full display
 # lines and reports where its display and keys are and every template text that its control
-# cuts. A screenshot of each window is checked here:
+# cuts; in the service layout it also opens the live chart. A screenshot of each window is checked
+# here:
 #   - the display holds two separate lines of text, neither touching its bottom or right edge;
 #   - each key face covers its button (inside the button's edge only the face's colours);
-#   - the program found no text cut; the manifest asks for per-monitor awareness.
+#   - the program found no text cut; the manifest asks for per-monitor awareness;
+#   - the live chart's font and plots are at the DPI's size, and each plot's frame is where the
+#     chart says.
 # Screenshots are kept in build/windows/screenshots/dpi/.
 #
 # Usage: scripts/test-windows-dpi.sh <QuiveltaUSB.exe with its test drivers> <pristine prefix>
@@ -87,40 +90,76 @@ check_key() {  # png x y w h name id
     [ "$other" -eq 0 ] || fail "$6: key $7 shows $other pixels that are not its face"
 }
 
-run_window() {  # name dpi-prefix-label args...
+# Starts the window with the layout self test and `args`, takes the screenshot once it has
+# reported and lets it end; sets `shot` and `report` (empty when it made no report).
+launch() {  # name args...
     local name=$1
     shift
-    local report=$work/$name
-    local report_win="Z:${report//\//\\}"
+    local done_file=$work/$name
+    local report_win="Z:${done_file//\//\\}"
     "$wine" explorer /desktop=QuiveltaUSB,2000x1500 "Z:${exe//\//\\}" \
         --selftest-layout "$report_win" "$@" >"$work/$name.out" 2>&1 &
     exe_pid=$!
     for _ in $(seq 600); do
-        [ -e "$report.done" ] || ! kill -0 "$exe_pid" 2>/dev/null && break
+        [ -e "$done_file.done" ] || ! kill -0 "$exe_pid" 2>/dev/null && break
         sleep 0.1
     done
-    local shot=$shots/$name.png
+    shot=$shots/$name.png
     xwd -root -silent -display "$DISPLAY" | /usr/bin/convert xwd:- "$shot"
-    touch "$report.release"
+    touch "$done_file.release"
     wait "$exe_pid" || true
     exe_pid=""
-    if [ ! -e "$report.done" ]; then
+    report=""
+    if [ ! -e "$done_file.done" ]; then
         fail "$name: the window made no report"
         cat "$work/$name.out"
         return
     fi
     report=$shots/$name.txt
-    tr -d '\r' <"$work/$name.done" >"$report"
-    echo "   $name: $(grep -E '^(dpi|face|dialogfont|logfont)' "$report" | paste -sd';')"
+    tr -d '\r' <"$done_file.done" >"$report"
     if grep -q '^cut ' "$report"; then
         sed -n "s/^cut /   FAIL: $name: text cut: /p" "$report"
         failures=$((failures + 1))
     fi
+}
+
+run_window() {  # name args...
+    local name=$1
+    launch "$@"
+    [ -n "$report" ] || return 0
+    echo "   $name: $(grep -E '^(dpi|face|dialogfont|logfont)' "$report" | paste -sd';')"
     # shellcheck disable=SC2046
     check_display "$shot" $(sed -n 's/^display //p' "$report") "$name"
     while read -r _ id x y w h; do
         check_key "$shot" "$x" "$y" "$w" "$h" "$name" "$id"
     done < <(grep '^key ' "$report")
+}
+
+# The live chart at the DPI: its buttons' texts whole (the self test's "cut" lines), its font
+# 12 px at 96 DPI grown with the DPI, its plots 64 px of labels at 96 DPI in from its left edge,
+# and each plot's frame on the screen where the chart says: its top edge in the frame's grey.
+run_chart() {  # name dpi args...
+    local name=$1 dpi=$2
+    shift 2
+    launch "$name" "$@" --chart
+    [ -n "$report" ] || return 0
+    local font client_x want_font want_left plots=0
+    font=$(sed -n 's/^chartfont //p' "$report")
+    client_x=$(sed -n 's/^chartclient //p' "$report" | cut -d' ' -f1)
+    want_font=$(awk -v d="$dpi" 'BEGIN { print 12 * d / 96 }')
+    want_left=$(awk -v d="$dpi" 'BEGIN { printf "%d", 64 * d / 96 + 0.5 }')
+    echo "   $name: chart font ${font} px, plots $(grep -c '^chartplot ' "$report")"
+    [ "$font" = "$want_font" ] || fail "$name: the chart's font is $font px, not $want_font"
+    while read -r _ x y w h; do
+        plots=$((plots + 1))
+        [ $((x - client_x)) -eq "$want_left" ] ||
+            fail "$name: plot $plots starts $((x - client_x)) px in, not $want_left"
+        local grey
+        grey=$(pixels "$shot" "$x" "$y" "$w" 1 | awk '$3 == "#808080" { n++ } END { print n + 0 }')
+        [ $((grey * 10)) -ge $((w * 9)) ] ||
+            fail "$name: plot $plots shows its frame in $grey of $w pixels"
+    done < <(grep '^chartplot ' "$report")
+    [ "$plots" -eq 5 ] || fail "$name: the chart has $plots plots, not 5"
 }
 
 # Per-monitor aware (version 2) with the system-aware fallback, in the manifest. (Wine reports
@@ -151,6 +190,7 @@ for dpi in ${QUIVELTA_DPIS:-96 120 144 192}; do
     echo "-- $dpi DPI (prefix ready in $((SECONDS - dpi_start)) s)"
     run_window "compact-$dpi"
     run_window "service-$dpi" --unlock obTuFenqQvpYd
+    run_chart "chart-$dpi" "$dpi" --unlock obTuFenqQvpYd
     if [ "$dpi" -eq 96 ]; then run_window "compact-96-to-192" --dpi-change 192; fi
     "$wineserver" -k 2>/dev/null || true
     timeout 60 "$wineserver" -w || true

@@ -230,9 +230,9 @@ TEST(ChartRecorder, StampsEachRoundWithTheSecondOfItsLastValue) {
          platform::LocalTime{2026, 12, 16, 3, 10, 5, 4, 70}},
     };
     for (const auto& round : times) {
-        for (int box : {ids::kTankTemp, ids::kPcbTemp}) {
-            clock.SetLocalTime(round[box == ids::kTankTemp ? 0 : 1]);
-            recorder.OnLiveValue(box, &text);
+        for (chart::Quantity quantity : {chart::Quantity::kTankTemp, chart::Quantity::kPcbTemp}) {
+            clock.SetLocalTime(round[quantity == chart::Quantity::kTankTemp ? 0 : 1]);
+            recorder.Add(quantity, &text);
             clock.Advance(100);
         }
     }

@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-#include "chart/Pacing.h"
-#include "chart/ValuesCsv.h"
-#include "cyclelog/SaveFile.h"
-#include "win32/ChartPainter.h"
 #include "win32/DialogLayout.h"
 #include "win32/Dpi.h"
 
@@ -16,8 +12,6 @@ namespace {
 constexpr const wchar_t* kClassName = L"QuiveltaLiveChart";
 constexpr int kButtonPoints = 8;  // the size of the system's GUI font
 enum : int { kWholeSession = 1, kPause, kSavePicture, kSaveValues };
-// Draws the values that came after the last picture once the poll cycle stops bringing more.
-constexpr UINT_PTR kLastValuesTimer = 1;
 struct Button {
     const wchar_t* text;
     DWORD style;
@@ -46,13 +40,16 @@ void RegisterClassOnce(HINSTANCE instance, WNDPROC proc) {
 }  // namespace
 
 LiveChartWindow::LiveChartWindow(HINSTANCE instance, HWND owner, platform::IWindowHost& host,
-                                 const platform::LiveChartFeed& feed)
-    : m_host(host), m_feed(feed), m_recorder(feed.clock) {
+                                 const platform::LiveChartFeed& feed) {
+    m_controller.emplace(feed, host, static_cast<chart::Surface&>(*this));
     RegisterClassOnce(instance, &Proc);
     m_window = ::CreateWindowExW(0, kClassName, L"Live chart", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
                                  instance, this);
-    if (m_window == nullptr) return;
+    if (m_window == nullptr) {
+        m_controller->Closed();
+        return;
+    }
     for (const Button& button : kButtons) {
         ::CreateWindowExW(0, L"BUTTON", button.text,
                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | button.style, 0, 0, 0, 0, m_window,
@@ -63,14 +60,11 @@ LiveChartWindow::LiveChartWindow(HINSTANCE instance, HWND owner, platform::IWind
     LayOut(WindowDpi(m_window));
     ::SetWindowPos(m_window, nullptr, 0, 0, m_layout.window.cx, m_layout.window.cy,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    m_recorder.onValue = [this] { ValueArrived(); };
-    *m_feed.sink = &m_recorder;
-    m_attached = true;
     ::ShowWindow(m_window, SW_SHOWNORMAL);
 }
 
 LiveChartWindow::~LiveChartWindow() {
-    Detach();
+    m_controller->Closed();
     if (m_window != nullptr) ::DestroyWindow(m_window);
     if (m_font != nullptr) ::DeleteObject(m_font);
 }
@@ -90,46 +84,74 @@ void LiveChartWindow::LayOut(UINT dpi) {
     m_font = font;
 }
 
-void LiveChartWindow::Detach() {
-    // Once detached the slot is left alone: the controller window may be gone by then.
-    if (m_attached && *m_feed.sink == &m_recorder) *m_feed.sink = nullptr;
-    m_attached = false;
+bool LiveChartWindow::Seen() const {
+    return m_window != nullptr && ::IsWindowVisible(m_window) && !::IsIconic(m_window);
 }
 
-void LiveChartWindow::ValueArrived() {
-    if (m_window == nullptr || m_view.pausedAtMs) return;
-    m_stale = true;
-    // Minimised, the window is sent no paint; restored, it is drawn whole anyway.
-    if (::IsIconic(m_window)) return;
-    // Paced by the poll cycle's own clock.
-    const std::uint32_t delay = chart::RedrawDelayMs(m_redrawnAtMs, m_feed.clock.GetTickCount());
-    if (delay == 0) {
-        Redraw();
-    } else {
-        // Set again per value, it stays due a while after the two seconds since the last picture.
-        ::SetTimer(m_window, kLastValuesTimer, delay, nullptr);
-    }
-}
-
-void LiveChartWindow::Redraw() {
-    ::KillTimer(m_window, kLastValuesTimer);
-    m_stale = false;
-    m_redrawnAtMs = m_feed.clock.GetTickCount();
+chart::ChartSize LiveChartWindow::Size() const {
     const RECT area = ChartArea();
-    ::InvalidateRect(m_window, &area, FALSE);
+    return {static_cast<double>(area.right - area.left),
+            static_cast<double>(area.bottom - area.top), m_layout.chartScale};
+}
+
+void LiveChartWindow::StartTimer(std::uint32_t ms) {
+    // A timer of 0 is due at the system's shortest period, once the messages before it are done.
+    if (m_window != nullptr) ::SetTimer(m_window, kPictureTimer, std::max<UINT>(ms, 1), nullptr);
+}
+
+void LiveChartWindow::StopTimer() {
+    if (m_window != nullptr) ::KillTimer(m_window, kPictureTimer);
+}
+
+void LiveChartWindow::Refresh() {
+    if (m_window == nullptr) return;
+    const RECT area = ChartArea();
+    if (area.right <= area.left || area.bottom <= area.top) return;
+    for (RECT changed : m_picture.Show(m_controller->CurrentScene())) {
+        ::OffsetRect(&changed, area.left, area.top);
+        ::InvalidateRect(m_window, &changed, FALSE);
+    }
 }
 
 RECT LiveChartWindow::ChartArea() const {
     RECT client{};
-    ::GetClientRect(m_window, &client);
+    if (m_window != nullptr) ::GetClientRect(m_window, &client);
     client.top = std::min(client.bottom, static_cast<LONG>(m_layout.barHeight));
     return client;
 }
 
 chart::Scene LiveChartWindow::CurrentScene() const {
+    return m_controller->CurrentScene();
+}
+
+void LiveChartWindow::PaintChartArea(HDC dc, const RECT& part) const {
     const RECT area = ChartArea();
-    return m_scenes.Build(m_recorder.Values(), m_view, area.right - area.left,
-                          area.bottom - area.top, m_layout.chartScale);
+    RECT shown{};
+    if (!::IntersectRect(&shown, &part, &area)) return;
+    RECT inPicture = shown;
+    ::OffsetRect(&inPicture, -area.left, -area.top);
+    m_picture.CopyTo(dc, shown.left, shown.top, inPicture);
+}
+
+void LiveChartWindow::OnPaint() {
+    PAINTSTRUCT paint;
+    HDC dc = ::BeginPaint(m_window, &paint);
+    const RECT area = ChartArea();
+    // A new size or scale is drawn whole; otherwise the picture kept is shown as it is.
+    if (!m_picture.Holds(area.right - area.left, area.bottom - area.top)) {
+        m_picture.Show(m_controller->CurrentScene());
+    }
+    PaintChartArea(dc, paint.rcPaint);
+    ::EndPaint(m_window, &paint);
+}
+
+void LiveChartWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    LayOut(dpi);
+    m_picture.Clear();  // every length of the chart changes with its scale
+    ::SetWindowPos(m_window, nullptr, suggested.left, suggested.top,
+                   suggested.right - suggested.left, suggested.bottom - suggested.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    ::InvalidateRect(m_window, nullptr, TRUE);
 }
 
 LRESULT CALLBACK LiveChartWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -147,59 +169,33 @@ LRESULT CALLBACK LiveChartWindow::Proc(HWND window, UINT message, WPARAM wParam,
 
 LRESULT LiveChartWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            HDC dc = ::BeginPaint(m_window, &paint);
-            const RECT area = ChartArea();
-            const int width = area.right - area.left;
-            const int height = area.bottom - area.top;
-            if (width > 0 && height > 0) {
-                // Drawn off screen first, so a repaint never flickers.
-                HDC memory = ::CreateCompatibleDC(dc);
-                HBITMAP bitmap = ::CreateCompatibleBitmap(dc, width, height);
-                HGDIOBJ old = ::SelectObject(memory, bitmap);
-                PaintScene(memory, CurrentScene());
-                ::BitBlt(dc, area.left, area.top, width, height, memory, 0, 0, SRCCOPY);
-                ::SelectObject(memory, old);
-                ::DeleteObject(bitmap);
-                ::DeleteDC(memory);
-            }
-            ::EndPaint(m_window, &paint);
+        case WM_PAINT:
+            OnPaint();
             return 0;
-        }
         case WM_TIMER:
-            if (wParam == kLastValuesTimer) {
-                if (m_stale && !::IsIconic(m_window)) {
-                    Redraw();
-                } else {
-                    ::KillTimer(m_window, kLastValuesTimer);
-                }
+            if (wParam == kPictureTimer) {
+                ::KillTimer(m_window, kPictureTimer);  // a Win32 timer would fire again
+                m_controller->TimerDue();
             }
             return 0;
         case WM_SIZE:
             ::InvalidateRect(m_window, nullptr, FALSE);
+            // Restored, it shows what came while it was minimised.
+            if (wParam != SIZE_MINIMIZED) m_controller->Shown();
             return 0;
-        case WM_DPICHANGED: {
-            // Moved to a display of another scaling: everything at the new DPI, in the
-            // rectangle the system suggests for it.
-            LayOut(HIWORD(wParam));
-            const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
-            ::SetWindowPos(m_window, nullptr, suggested.left, suggested.top,
-                           suggested.right - suggested.left, suggested.bottom - suggested.top,
-                           SWP_NOZORDER | SWP_NOACTIVATE);
-            ::InvalidateRect(m_window, nullptr, TRUE);
+        case WM_DPICHANGED:
+            OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return 0;
-        }
         case WM_COMMAND:
             OnCommand(LOWORD(wParam));
             return 0;
         case WM_CLOSE:
             // Closed, the chart costs the poll cycle nothing.
-            Detach();
+            m_controller->Closed();
             ::DestroyWindow(m_window);
             return 0;
         case WM_DESTROY:
-            Detach();
+            m_controller->Closed();
             m_window = nullptr;
             return 0;
         default:
@@ -213,32 +209,20 @@ void LiveChartWindow::OnCommand(int id) {
     };
     switch (id) {
         case kWholeSession:
-            m_view.wholeSession = checked(kWholeSession);
-            break;
+            m_controller->SetWholeSession(checked(kWholeSession));
+            return;
         case kPause:
-            if (checked(kPause)) {
-                m_view.pausedAtMs = m_recorder.Values().NowMs();
-            } else {
-                m_view.pausedAtMs.reset();
-            }
-            break;
+            m_controller->SetPaused(checked(kPause));
+            return;
         case kSavePicture:
-            cyclelog::SaveFileAs(
-                m_host, m_feed.files, {L"png", L"live-chart.png", L"PNG picture (*.png)|*.png||"},
-                ScenePng(CurrentScene()), L"Failed to write file, the picture was not saved");
+            m_controller->SavePicture();
             return;
         case kSaveValues:
-            cyclelog::SaveFileAs(
-                m_host, m_feed.files,
-                {L"csv", L"live-values.csv", L"Comma-separated values (*.csv)|*.csv||"},
-                chart::ValuesCsv(m_recorder.Values()),
-                L"Failed to write file, the values were not saved");
+            m_controller->SaveValues();
             return;
         default:
             return;
     }
-    const RECT area = ChartArea();
-    ::InvalidateRect(m_window, &area, FALSE);
 }
 
 }  // namespace win32

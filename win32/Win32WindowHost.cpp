@@ -86,14 +86,27 @@ void Win32WindowHost::Detach() {
 
 void Win32WindowHost::OnDpiChanged(UINT dpi, const RECT& suggested) {
     if (m_window == nullptr || dpi == 0) return;
-    const resources::DialogTemplate& dialog = resources::ControllerDialog();
-    // The layout the window shows: fitted to one of the marks, or the whole template.
+    const int mark = ShownLayoutMark();
+    const std::optional<BaseUnits> units = PlaceControlsAt(dpi);
+    if (!units) return;
+    SIZE client = TemplateClientSize(resources::ControllerDialog(), *units);
+    if (mark != 0) client.cy = GetClientSize(mark).height;
+    FitFrameTo(client, suggested, dpi);
+    ScaleArtwork();
+    ::InvalidateRect(m_window, nullptr, TRUE);
+}
+
+int Win32WindowHost::ShownLayoutMark() const {
     const int clientHeight = GetWindowClientSize().height;
     int mark = 0;
     for (int id : {ids::kCompactMark, ids::kLogViewMark}) {
         if (HasControl(id) && GetClientSize(id).height == clientHeight) mark = id;
     }
+    return mark;
+}
 
+std::optional<BaseUnits> Win32WindowHost::PlaceControlsAt(UINT dpi) {
+    const resources::DialogTemplate& dialog = resources::ControllerDialog();
     HFONT model = m_dialogFont != nullptr
                       ? m_dialogFont
                       : reinterpret_cast<HFONT>(::SendMessageW(m_window, WM_GETFONT, 0, 0));
@@ -101,16 +114,17 @@ void Win32WindowHost::OnDpiChanged(UINT dpi, const RECT& suggested) {
     const BaseUnits units = BaseUnitsOf(font);
     if (font == nullptr || units.cx <= 0 || units.cy <= 0) {
         if (font != nullptr) ::DeleteObject(font);
-        return;
+        return std::nullopt;
     }
     m_dpi = dpi;
     PlaceControls(m_window, dialog, units, font);
     WidenToText(m_window, dialog, dpi);
     if (m_dialogFont != nullptr) ::DeleteObject(m_dialogFont);
     m_dialogFont = font;
+    return units;
+}
 
-    SIZE client = TemplateClientSize(dialog, units);
-    if (mark != 0) client.cy = GetClientSize(mark).height;
+void Win32WindowHost::FitFrameTo(SIZE client, const RECT& suggested, UINT dpi) {
     RECT frame{0, 0, client.cx, client.cy};
     AdjustWindowRectForDpi(frame, static_cast<DWORD>(::GetWindowLongPtrW(m_window, GWL_STYLE)),
                            static_cast<DWORD>(::GetWindowLongPtrW(m_window, GWL_EXSTYLE)), dpi);
@@ -127,7 +141,9 @@ void Win32WindowHost::OnDpiChanged(UINT dpi, const RECT& suggested) {
         ::SetWindowPos(m_window, nullptr, 0, 0, width, height,
                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
     }
+}
 
+void Win32WindowHost::ScaleArtwork() {
     if (m_display) {
         DisplayFormat display = *m_display;
         display.format.heightTwips = commands::DisplayCharHeightTwips(
@@ -138,7 +154,6 @@ void Win32WindowHost::OnDpiChanged(UINT dpi, const RECT& suggested) {
     for (const auto& [id, face] : faces) SetButtonBitmap(id, face.bitmapId);
     if (m_iconId != 0) SetIcons(m_iconId);
     MakeLogBoxFont();
-    ::InvalidateRect(m_window, nullptr, TRUE);
 }
 
 HFONT Win32WindowHost::LogBoxFont() const {

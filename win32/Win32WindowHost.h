@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/WindowHost.h"
+#include "win32/DialogLayout.h"
 #include "win32/LiveChartWindow.h"
 
 namespace win32 {
@@ -109,6 +110,16 @@ class Win32WindowHost : public platform::IWindowHost {
     // fits the display's width; places the text so that two such lines fit it whole.
     int FitDisplayText(int id, const std::wstring& face, int heightTwips, int lineCharacters);
     void MakeLogBoxFont();
+    // The steps of a change of DPI. The layout mark the window is fitted to (0: the whole
+    // template).
+    int ShownLayoutMark() const;
+    // The controls placed from the template with the dialog's font at `dpi`; the font's base
+    // units, none when no font could be made (nothing changed then).
+    std::optional<BaseUnits> PlaceControlsAt(UINT dpi);
+    // The window sized for a client area of `client` at `dpi`, at `suggested`'s top-left corner.
+    void FitFrameTo(SIZE client, const RECT& suggested, UINT dpi);
+    // The display's text, the key faces, the icons and the log box's font at the window's DPI.
+    void ScaleArtwork();
 
     // The display's format as the dialog gave it, kept for a change of DPI.
     struct DisplayFormat {

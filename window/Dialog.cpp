@@ -107,7 +107,7 @@ bool CQuiveltaUSBDlg::OnSysCommand(unsigned nID) {
             return true;
         case kLiveChartCommand:
             if (!m_bServiceLayout) return false;
-            Host().ShowLiveChart({&m_pLiveValueSink, m_platform.clock, m_platform.files});
+            Host().ShowLiveChart({m_liveValues, m_platform.clock, m_platform.files});
             return true;
         case kSaveRecordCommand:
             OnSaveActivityRecord();

@@ -202,6 +202,9 @@ class CQuiveltaUSBDlg {
     // How the last log download ended.
     cyclelog::DownloadOutcome LogDownloadOutcome() const { return m_downloadOutcome; }
 
+    // Each live value the poll cycle reads, to whoever subscribes (the live chart).
+    platform::LiveValueFeed& LiveValues() { return m_liveValues; }
+
     // Controller state, in declaration order.
     int m_hIcon;
     std::unique_ptr<CUsbIF> m_pUsbIF;
@@ -247,8 +250,8 @@ class CQuiveltaUSBDlg {
     // The system the program runs on, as the record's first line names it; front ends that can
     // tell more (the distribution, the Windows version) replace it.
     std::wstring m_strSystemName;
-    // Given each live value the poll cycle reads, while set (the live chart); not owned.
-    platform::ILiveValueSink* m_pLiveValueSink = nullptr;
+    // Hands each live value the poll cycle reads to its subscribers.
+    platform::LiveValueFeed m_liveValues;
     // Which cleaner "USB" opens: empty for the first free one, else a device path (told by its
     // slash or backslash) or an ESN. From QUIVELTA_USB, or quivelta's --port.
     std::wstring m_strUsbChoice;

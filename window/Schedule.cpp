@@ -77,7 +77,7 @@ void CQuiveltaUSBDlg::RunScheduledStep() {
             std::wstring text;
             const bool valid = QueryText(slot.word, text);
             if (valid) Host().SetText(slot.box, text);
-            if (m_pLiveValueSink) m_pLiveValueSink->OnLiveValue(slot.box, valid ? &text : nullptr);
+            m_liveValues.Publish(slot.quantity, valid ? &text : nullptr);
             break;
         }
         case schedule::SlotJob::kIdle:

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "commands/Catalogue.h"
+#include "platform/LiveChart.h"
 #include "window/ControlIds.h"
 
 namespace schedule {
@@ -39,30 +40,31 @@ enum class SlotJob : std::uint8_t {
     kIdle,         // no exchange; also the slots the display slots pass over
     kRecordCount,  // GetRecordCount
     kDisplay,      // RefreshDisplay; the counter then passes over the next slot
-    kLiveValue,    // the reply text of `word` becomes the text of `box`
+    kLiveValue,    // the reply text of `word` becomes the text of `box` and `quantity`'s value
 };
 
 struct PollSlot {
     SlotJob job = SlotJob::kIdle;
     std::uint16_t word = 0;
     int box = 0;
+    platform::LiveQuantity quantity = platform::LiveQuantity::kTankTemp;  // of a live value
 };
 
 // The poll cycle by slot (the tick count modulo the cycle's length).
 inline constexpr std::array<PollSlot, kServiceCycle> kPollCycle = {{
-    {SlotJob::kRecordCount, 0, 0},
-    {SlotJob::kDisplay, 0, 0},
-    {SlotJob::kIdle, 0, 0},
-    {SlotJob::kLiveValue, CMD_GET_TANK_TEMP, ids::kTankTemp},
-    {SlotJob::kLiveValue, CMD_GET_PCB_TEMP, ids::kPcbTemp},
-    {SlotJob::kRecordCount, 0, 0},
-    {SlotJob::kDisplay, 0, 0},
-    {SlotJob::kIdle, 0, 0},
-    {SlotJob::kLiveValue, CMD_GET_PREREG_VOLTS, ids::kPreregVolts},
-    {SlotJob::kLiveValue, CMD_GET_PHASE, ids::kPhase},
-    {SlotJob::kLiveValue, CMD_GET_CURRENT, ids::kCurrent},
-    {SlotJob::kLiveValue, CMD_GET_FREQUENCY, ids::kFrequency},
-    {SlotJob::kIdle, 0, 0},
+    {SlotJob::kRecordCount, 0, 0, {}},
+    {SlotJob::kDisplay, 0, 0, {}},
+    {SlotJob::kIdle, 0, 0, {}},
+    {SlotJob::kLiveValue, CMD_GET_TANK_TEMP, ids::kTankTemp, platform::LiveQuantity::kTankTemp},
+    {SlotJob::kLiveValue, CMD_GET_PCB_TEMP, ids::kPcbTemp, platform::LiveQuantity::kPcbTemp},
+    {SlotJob::kRecordCount, 0, 0, {}},
+    {SlotJob::kDisplay, 0, 0, {}},
+    {SlotJob::kIdle, 0, 0, {}},
+    {SlotJob::kLiveValue, CMD_GET_PREREG_VOLTS, ids::kPreregVolts, platform::LiveQuantity::kPreregVolts},
+    {SlotJob::kLiveValue, CMD_GET_PHASE, ids::kPhase, platform::LiveQuantity::kPhase},
+    {SlotJob::kLiveValue, CMD_GET_CURRENT, ids::kCurrent, platform::LiveQuantity::kCurrent},
+    {SlotJob::kLiveValue, CMD_GET_FREQUENCY, ids::kFrequency, platform::LiveQuantity::kFrequency},
+    {SlotJob::kIdle, 0, 0, {}},
 }};
 
 // What one connected tick runs.

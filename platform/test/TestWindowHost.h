@@ -86,8 +86,8 @@ class TestWindowHost final : public platform::IWindowHost {
     std::vector<int> clientHeightHistory;
     int icons = 0;
     int aboutShown = 0;
-    // The sink slot of each live chart opened.
-    std::vector<platform::ILiveValueSink**> chartSinkSlots;
+    // The live values each live chart opened was given.
+    std::vector<platform::LiveValueFeed*> chartFeeds;
     int waitCursorDepth = 0;
     bool ended = false;
     int endResult = 0;
@@ -136,7 +136,7 @@ class TestWindowHost final : public platform::IWindowHost {
     void DrawIcon(int x, int y) override { iconDraws.emplace_back(x, y); }
     void ShowAboutBox() override { ++aboutShown; }
     void ShowLiveChart(const platform::LiveChartFeed& feed) override {
-        chartSinkSlots.push_back(feed.sink);
+        chartFeeds.push_back(&feed.values);
     }
     void EndDialog(int result) override;
     int ShowMessageBox(const std::wstring& text, unsigned type) override;

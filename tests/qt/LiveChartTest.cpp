@@ -58,7 +58,6 @@ TEST_F(LiveChartTest, PlotsWhatThePollCycleReadsWhileOpen) {
     qthost::LiveChartWindow* chartWindow = OpenChart();
     ASSERT_NE(chartWindow, nullptr);
     ASSERT_TRUE(chartWindow->isVisible());
-    EXPECT_NE(dlg->m_pLiveValueSink, nullptr);
 
     const std::size_t framesBefore = cleaner.received.size();
     WarmingRounds(40);
@@ -107,7 +106,6 @@ TEST_F(LiveChartTest, PlotsWhatThePollCycleReadsWhileOpen) {
 
     // Closed, the chart is fed no more.
     chartWindow->close();
-    EXPECT_EQ(dlg->m_pLiveValueSink, nullptr);
     WarmingRounds(2);
     EXPECT_EQ(chartWindow->Values().Rounds().size(), 40u);
 }

@@ -1,9 +1,13 @@
-// The Win32 live chart window: fed through the controller window's sink slot while open, drawn
-// with GDI with each series' line in its panel, saved as PNG, and fed no more once closed.
+// The Win32 live chart window: fed by a subscription to the window's live values while open, drawn
+// with GDI with each series' line in its panel, only what changed painted again, saved as PNG,
+// and fed no more once closed.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "chart/Series.h"
 #include "platform/test/VirtualClock.h"
@@ -12,43 +16,84 @@
 #include "win32/ChartWindowLayout.h"
 #include "win32/Dpi.h"
 #include "win32/Win32WindowHost.h"
-#include "window/ControlIds.h"
 
 namespace {
 
-// A window host with its live chart open, fed through `sink`.
+// A window host with its live chart open, fed through `feed`.
 struct OpenChart {
     testhost::VirtualClock clock;
     win32::Win32FileSystem files;
     win32::Win32WindowHost host{::GetModuleHandleW(nullptr), L"QuiveltaUSB"};
-    platform::ILiveValueSink* sink = nullptr;
+    platform::LiveValueFeed feed;
 
-    OpenChart() { host.ShowLiveChart({&sink, clock, files}); }
-};
-
-TEST(Win32LiveChart, DrawsEachSeriesInItsPanelWhileOpen) {
-    OpenChart chart;
-    ASSERT_NE(chart.sink, nullptr);
-    win32::LiveChartWindow* chartWindow = chart.host.LiveChart();
-    ASSERT_NE(chartWindow, nullptr);
-    ASSERT_TRUE(chartWindow->IsOpen());
-
-    // Forty rounds of the poll cycle: the tank warming, the frequency rising.
-    for (int r = 0; r < 40; ++r) {
-        const std::wstring values[] = {std::to_wstring(25 + r) + L".0\u00B0C",
+    OpenChart() { host.ShowLiveChart({feed, clock, files}); }
+    // One round of the poll cycle's live values, 100 ms apart: the tank at `tank` degrees, the
+    // frequency at `frequency`.
+    void Round(int tank, int frequency) {
+        const std::wstring values[] = {std::to_wstring(tank) + L".0\u00B0C",
                                        L"31.5\u00B0C",
                                        L"48.2,52.7",
                                        L"12.5",
                                        L"0.82,1.31",
-                                       std::to_wstring(40000 + 10 * r)};
-        const int boxes[] = {ids::kTankTemp, ids::kPcbTemp, ids::kPreregVolts,
-                             ids::kPhase,    ids::kCurrent, ids::kFrequency};
+                                       std::to_wstring(frequency)};
         for (int i = 0; i < 6; ++i) {
-            chart.clock.Advance(100);
-            chart.sink->OnLiveValue(boxes[i], &values[i]);
+            clock.Advance(100);
+            feed.Publish(static_cast<platform::LiveQuantity>(i), &values[i]);
         }
-        chart.clock.Advance(500);
+        clock.Advance(500);
     }
+};
+
+// Handles the window's messages for `ms`, or until `done` holds after one of them.
+bool PumpFor(DWORD ms, const std::function<bool()>& done = {}) {
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        MSG msg;
+        // Checked after each message, before a paint that follows could take the state away.
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+            if (done && done()) return true;
+        }
+        if (done && done()) return true;
+        const DWORD spent = ::GetTickCount() - start;
+        if (spent >= ms) return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - spent, QS_ALLINPUT);
+    }
+}
+
+// The pixels of a `width` x `height` picture drawn by `paint` into a memory device context.
+std::vector<std::uint32_t> Pixels(int width, int height, const std::function<void(HDC)>& paint) {
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    paint(dc);
+    ::SelectObject(dc, old);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    ::GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+TEST(Win32LiveChart, DrawsEachSeriesInItsPanelWhileOpen) {
+    OpenChart chart;
+    win32::LiveChartWindow* chartWindow = chart.host.LiveChart();
+    ASSERT_NE(chartWindow, nullptr);
+    ASSERT_TRUE(chartWindow->IsOpen());
+    EXPECT_EQ(chart.feed.Subscribers(), 1u);
+
+    // Forty rounds of the poll cycle: the tank warming, the frequency rising.
+    for (int r = 0; r < 40; ++r) chart.Round(25 + r, 40000 + 10 * r);
     ASSERT_EQ(chartWindow->Values().Rounds().size(), 40u);
 
     const chart::Scene scene = chartWindow->CurrentScene();
@@ -81,28 +126,103 @@ TEST(Win32LiveChart, DrawsEachSeriesInItsPanelWhileOpen) {
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 
     ::SendMessageW(chartWindow->Window(), WM_CLOSE, 0, 0);
-    EXPECT_EQ(chart.sink, nullptr);
+    EXPECT_EQ(chart.feed.Subscribers(), 0u);
     EXPECT_FALSE(chartWindow->IsOpen());
 }
 
-TEST(Win32LiveChart, AsksForAPictureAtMostEveryTwoSeconds) {
+TEST(Win32LiveChart, AsksForAPictureAtMostEveryTwoSecondsAfterTheTick) {
     OpenChart chart;
-    ASSERT_NE(chart.sink, nullptr);
     HWND window = chart.host.LiveChart()->Window();
+    PumpFor(50);
     const std::wstring value = L"40000";
-    // Whether a value at `afterMs` from the last leaves the chart area to be drawn again.
-    const auto asksToDraw = [&](unsigned afterMs) {
+    const auto dirty = [window] { return ::GetUpdateRect(window, nullptr, FALSE) != FALSE; };
+    // Whether a value at `afterMs` from the last leaves part of the chart to be drawn again,
+    // once the window has handled its messages after the tick.
+    const auto asksToDraw = [&](unsigned afterMs, DWORD waitMs) {
         ::ValidateRect(window, nullptr);
         chart.clock.Advance(afterMs);
-        chart.sink->OnLiveValue(ids::kFrequency, &value);
-        return ::GetUpdateRect(window, nullptr, FALSE) != FALSE;
+        chart.feed.Publish(platform::LiveQuantity::kFrequency, &value);
+        // Not within the tick that brought the value.
+        EXPECT_FALSE(dirty());
+        return PumpFor(waitMs, dirty);
     };
-    EXPECT_TRUE(asksToDraw(100));  // the first value
+    EXPECT_TRUE(asksToDraw(100, 5000));  // the first value
     // The values of the next two seconds wait for the picture after them.
-    for (int i = 0; i < 19; ++i) EXPECT_FALSE(asksToDraw(100)) << i;
-    EXPECT_TRUE(asksToDraw(100));
-    EXPECT_FALSE(asksToDraw(100));
+    for (int i = 0; i < 19; ++i) EXPECT_FALSE(asksToDraw(100, 30)) << i;
+    EXPECT_TRUE(asksToDraw(100, 5000));
+    EXPECT_FALSE(asksToDraw(100, 30));
     ::SendMessageW(window, WM_CLOSE, 0, 0);
+}
+
+// Each picture paints again only the newest pixels of the lines and the values that changed,
+// with pens and fonts kept, and the picture so built is the one painted whole.
+TEST(Win32LiveChart, PaintsOnlyWhatChangedAndShowsThePictureWhole) {
+    OpenChart chart;
+    win32::LiveChartWindow* chartWindow = chart.host.LiveChart();
+    HWND window = chartWindow->Window();
+    ::SetWindowPos(window, nullptr, 0, 0, 900, 700, SWP_NOMOVE | SWP_NOZORDER);
+    PumpFor(50);
+    // Draws now what came, as the controller's timer would.
+    const auto picture = [&] {
+        ::ValidateRect(window, nullptr);
+        ::SendMessageW(window, WM_TIMER, win32::LiveChartWindow::kPictureTimer, 0);
+    };
+    for (int r = 0; r < 3; ++r) chart.Round(25 + r, 40000);  // the first values set the axes
+    picture();
+    ::UpdateWindow(window);
+
+    // Values that stay: the lines grow at their right ends and nothing else changes.
+    RECT client{};
+    ::GetClientRect(window, &client);
+    const long long area = static_cast<long long>(client.right) * client.bottom;
+    for (int r = 0; r < 5; ++r) {
+        chart.Round(27, 40000);
+        picture();
+        RECT changed{};
+        ASSERT_TRUE(::GetUpdateRect(window, &changed, FALSE)) << r;
+        EXPECT_LT(
+            static_cast<long long>(changed.right - changed.left) * (changed.bottom - changed.top),
+            area / 50)
+            << r;
+        ::UpdateWindow(window);
+    }
+
+    // Warming, the texts and the axes change; what the window shows is the scene painted whole.
+    for (int r = 0; r < 5; ++r) {
+        chart.Round(40 + 5 * r, 40500 + 100 * r);
+        picture();
+        ::UpdateWindow(window);
+    }
+    const chart::Scene scene = chartWindow->CurrentScene();
+    const int width = client.right, height = client.bottom;
+    const int top = height - static_cast<int>(scene.height);
+    const std::vector<std::uint32_t> shown =
+        Pixels(width, height, [&](HDC dc) { chartWindow->PaintChartArea(dc, client); });
+    const std::vector<std::uint32_t> whole = Pixels(width, height, [&](HDC dc) {
+        ::SetViewportOrgEx(dc, 0, top, nullptr);
+        win32::PaintScene(dc, scene);
+    });
+    std::size_t differ = 0;
+    for (std::size_t i = static_cast<std::size_t>(top) * width; i < shown.size(); ++i) {
+        differ += shown[i] != whole[i];
+    }
+    EXPECT_EQ(differ, 0u);
+    ::SendMessageW(window, WM_CLOSE, 0, 0);
+}
+
+TEST(Win32LiveChart, KeepsItsPensAndFonts) {
+    win32::ChartInk ink;
+    const chart::Colour red{214, 39, 40};
+    HPEN pen = ink.Pen(red, 2);
+    EXPECT_EQ(ink.Pen(red, 2), pen);
+    EXPECT_NE(ink.Pen(red, 1), pen);
+    EXPECT_NE(ink.Pen({31, 119, 180}, 2), pen);
+    HFONT regular = ink.Font(12, false);
+    EXPECT_EQ(ink.Font(12, false), regular);
+    EXPECT_NE(ink.Font(12, true), regular);
+    LOGFONTW font{};
+    ASSERT_EQ(::GetObjectW(ink.Font(24, false), sizeof font, &font), static_cast<int>(sizeof font));
+    EXPECT_EQ(font.lfHeight, -24);
 }
 
 struct LayoutCase {

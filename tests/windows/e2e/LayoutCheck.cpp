@@ -2,6 +2,7 @@
 
 #include <richedit.h>
 
+#include <cmath>
 #include <cstdint>
 #include <sstream>
 #include <string_view>
@@ -75,9 +76,14 @@ void Check(std::wostringstream& out, int& checked, int id, std::wstring_view tex
 
 std::optional<LayoutCheckOptions> ParseLayoutCheckArguments(int argc, const wchar_t* const* argv) {
     std::optional<LayoutCheckOptions> options;
-    for (int i = 1; i + 1 < argc; ++i) {
+    for (int i = 1; i < argc; ++i) {
         const std::wstring_view argument(argv[i]);
-        if (argument == L"--selftest-layout") {
+        if (argument == L"--chart") {
+            if (!options) options.emplace();
+            options->chart = true;
+        } else if (i + 1 == argc) {
+            break;
+        } else if (argument == L"--selftest-layout") {
             if (!options) options.emplace();
             options->reportFile = argv[++i];
         } else if (argument == L"--dpi-change") {
@@ -104,7 +110,73 @@ void LayoutCheckDriver::OnWindowReady() {
         ::SendMessageW(window, WM_DPICHANGED, dpi, reinterpret_cast<LPARAM>(&place));
     }
     m_host.SetText(ids::kDisplay, std::wstring(kLine1) + L"\r\n" + kLine2);
+    if (m_options.chart && !OpenChart()) m_exitCode = 2;
     ::SetTimer(window, kTimerId, kStepMs, nullptr);
+}
+
+bool LayoutCheckDriver::OpenChart() {
+    HMENU menu = ::GetSystemMenu(m_host.Window(), FALSE);
+    const int count = ::GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[64] = {};
+        ::GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+        if (std::wstring_view(text) != L"Live chart...") continue;
+        ::SendMessageW(m_host.Window(), WM_SYSCOMMAND, ::GetMenuItemID(menu, i), 0);
+        LiveChartWindow* chart = m_host.LiveChart();
+        if (chart == nullptr || !chart->IsOpen()) return false;
+        // Whole on the test's desktop at every DPI: 900 x 700 at 96 DPI, grown with the DPI.
+        const UINT dpi = WindowDpi(chart->Window());
+        ::SetWindowPos(chart->Window(), HWND_TOP, 0, 0, ::MulDiv(900, static_cast<int>(dpi), 96),
+                       ::MulDiv(700, static_cast<int>(dpi), 96), SWP_SHOWWINDOW);
+        // The controller window beside it, clear of the plots the screenshot is checked at.
+        RECT placed{};
+        ::GetWindowRect(chart->Window(), &placed);
+        ::SetWindowPos(m_host.Window(), nullptr, placed.right, 0, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::UpdateWindow(chart->Window());
+        return true;
+    }
+    return false;
+}
+
+std::wstring LayoutCheckDriver::ChartReport() const {
+    LiveChartWindow* chart = m_host.LiveChart();
+    if (chart == nullptr || !chart->IsOpen()) return L"cut 0 \"no live chart\"\n";
+    HWND window = chart->Window();
+    ::UpdateWindow(window);
+    std::wostringstream out;
+    int checked = 0;
+    const UINT dpi = WindowDpi(window);
+    for (HWND button = ::GetWindow(window, GW_CHILD); button != nullptr;
+         button = ::GetWindow(button, GW_HWNDNEXT)) {
+        wchar_t caption[64] = {};
+        ::GetWindowTextW(button, caption, 64);
+        RECT client{};
+        ::GetClientRect(button, &client);
+        const bool box = (::GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_AUTOCHECKBOX;
+        // A check box's text follows its box and a gap; a button's stays inside its edge.
+        const int lead =
+            box ? SystemMetricForDpi(SM_CXMENUCHECK, dpi) + SystemMetricForDpi(SM_CXEDGE, dpi)
+                : 2 * SystemMetricForDpi(SM_CXEDGE, dpi);
+        Check(out, checked, ::GetDlgCtrlID(button), caption,
+              Extent(FontOf(button), caption, DT_SINGLELINE, 0),
+              {client.right - lead, client.bottom});
+    }
+    const chart::Scene scene = chart->CurrentScene();
+    RECT client{};
+    ::GetClientRect(window, &client);
+    POINT origin{0, client.bottom - static_cast<LONG>(scene.height)};
+    ::ClientToScreen(window, &origin);
+    POINT corner{0, 0};
+    ::ClientToScreen(window, &corner);
+    out << L"chartdpi " << dpi << L"\nchartfont " << scene.fontPx << L"\nchartclient " << corner.x
+        << L' ' << corner.y << L'\n';
+    for (const chart::Rect& plot : scene.plots) {
+        out << L"chartplot " << origin.x + std::lround(plot.x) << L' '
+            << origin.y + std::lround(plot.y) << L' ' << std::lround(plot.width) << L' '
+            << std::lround(plot.height) << L'\n';
+    }
+    return out.str();
 }
 
 bool LayoutCheckDriver::OnTimer(UINT_PTR id) {
@@ -115,10 +187,12 @@ bool LayoutCheckDriver::OnTimer(UINT_PTR id) {
         m_reported = true;
         Win32FileSystem files;
         std::unique_ptr<platform::IOutputFile> file = files.Create(m_options.reportFile + L".done");
-        const std::string bytes = Utf8(Report());
+        const std::string bytes =
+            Utf8(Report() + (m_options.chart ? ChartReport() : std::wstring()));
         const bool written =
             file && file->Write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-        m_exitCode = file && file->Close() && written ? 0 : 2;
+        const bool saved = file && file->Close() && written;
+        if (m_exitCode != 2) m_exitCode = saved ? 0 : 2;
         return true;
     }
     if (FileExists(m_options.reportFile + L".release") ||

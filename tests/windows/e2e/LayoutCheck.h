@@ -1,8 +1,10 @@
-// Layout self test, started with `--selftest-layout <report file> [--dpi-change <dpi>]`: the
-// window stops its poll timer, shows two full display lines, optionally gets a WM_DPICHANGED to
-// <dpi> as a move to another monitor would send, then measures every template text against its
+// Layout self test, started with `--selftest-layout <report file> [--dpi-change <dpi>] [--chart]`:
+// the window stops its poll timer, shows two full display lines, optionally gets a WM_DPICHANGED
+// to <dpi> as a move to another monitor would send, then measures every template text against its
 // control and writes the places of the display and the keys to <report file>.done (in screen
-// pixels, for a screenshot check); it ends once <report file>.release exists.
+// pixels, for a screenshot check); it ends once <report file>.release exists. With --chart (in
+// the service layout) it opens "Live chart..." from the system menu, at the top left of the
+// screen, and reports the chart's texts cut, its font size and where its plots are.
 #pragma once
 
 #include <windows.h>
@@ -18,6 +20,7 @@ namespace win32 {
 struct LayoutCheckOptions {
     std::wstring reportFile;
     UINT dpiChange = 0;  // 0: none
+    bool chart = false;
 };
 
 std::optional<LayoutCheckOptions> ParseLayoutCheckArguments(int argc, const wchar_t* const* argv);
@@ -39,6 +42,8 @@ class LayoutCheckDriver final : public IWindowCompanion {
 
   private:
     std::wstring Report() const;
+    bool OpenChart();
+    std::wstring ChartReport() const;
 
     Win32WindowHost& m_host;
     LayoutCheckOptions m_options;
