@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 repo=$PWD
 started=$SECONDS
 
-bash scripts/deps.sh qemu-system-x86 busybox-static udev python3 wine64 fonts-wine xvfb xauth
+bash scripts/deps.sh qemu-system-x86 busybox-static udev python3 wine64 fonts-wine xvfb xauth xdotool
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
 [ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
@@ -137,8 +137,8 @@ timeout --kill-after=10 "$limit" qemu-system-x86_64 \
 
 passed=0 failed=0
 if [ -f "$work/out/rows" ]; then
-    while read -r verdict name; do
-        echo "$verdict $name"
+    while read -r verdict name took; do
+        echo "$verdict $name $took"
         case $verdict in PASS) passed=$((passed + 1)) ;; *) failed=$((failed + 1)) ;; esac
     done <"$work/out/rows"
 fi
