@@ -163,7 +163,8 @@ frames() {
     grep -c "^${3:-usb} $2\b" "$1" 2>/dev/null || true
 }
 wait_frames() {  # wait_frames TRACE CODE COUNT SECONDS [LINK]
-    for _ in $(seq $(($4 * 10))); do
+    local end=$((SECONDS + $4))
+    while [ "$SECONDS" -lt "$end" ]; do
         [ "$(frames "$1" "$2" "${5:-}")" -ge "$3" ] && return 0
         sleep 0.1
     done
@@ -212,8 +213,8 @@ stop_window_and_display() {
 # The visible window of this name, waited for. Searched again and again rather than with
 # xdotool's --sync, which ends with an X error when a window goes while it looks.
 find_window() {  # find_window NAME SECONDS
-    local id
-    for _ in $(seq $(($2 * 10))); do
+    local id end=$((SECONDS + $2))
+    while [ "$SECONDS" -lt "$end" ]; do
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.1
@@ -226,7 +227,8 @@ shown_windows() {
     xdotool search --onlyvisible --name '' 2>/dev/null | wc -l
 }
 wait_shown_windows() {  # wait_shown_windows COUNT SECONDS
-    for _ in $(seq $(($2 * 10))); do
+    local end=$((SECONDS + $2))
+    while [ "$SECONDS" -lt "$end" ]; do
         [ "$(shown_windows)" -ge "$1" ] && return 0
         sleep 0.1
     done
@@ -266,9 +268,19 @@ answer_save_dialog() {  # answer_save_dialog PATH [wine]
     xdotool type --delay 20 "$1"
     xdotool key Return
 }
+# Waits until FILE is there and not empty.
+wait_file() {  # wait_file FILE SECONDS
+    local end=$((SECONDS + $2))
+    while [ "$SECONDS" -lt "$end" ]; do
+        [ -s "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "no $1 within $2 s"
+}
 # Waits until FILE holds the bytes of EXPECTED.
 wait_same_file() {  # wait_same_file FILE EXPECTED SECONDS
-    for _ in $(seq $(($3 * 10))); do
+    local end=$((SECONDS + $3))
+    while [ "$SECONDS" -lt "$end" ]; do
         cmp -s "$1" "$2" && return 0
         sleep 0.1
     done
@@ -290,11 +302,7 @@ save_record_through_window() {  # save_record_through_window PATH
     open_with_click 300 114 3
     xdotool key Up Return
     answer_save_dialog "$1"
-    for _ in $(seq 300); do
-        [ -s "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "no activity record saved"
+    wait_file "$1" 60
 }
 
 # The Qt window on the uhid cleaner reaches the poll cycle, and its Save log saves the bytes the
@@ -509,10 +517,7 @@ wine_window_unplug() {
     wait_shown_windows $((shown + 1)) 60
     xdotool key Up Return
     answer_save_dialog 'Z:\tmp\wine-record.txt' wine
-    for _ in $(seq 300); do
-        [ -s /tmp/wine-record.txt ] && break
-        sleep 0.1
-    done
+    wait_file /tmp/wine-record.txt 60
     tr -d '\r' </tmp/wine-record.txt
     check_record /tmp/wine-record.txt "$unplugged" "$replugged"
 }
