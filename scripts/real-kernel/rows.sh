@@ -41,8 +41,9 @@ row() {
     fi
 }
 
+# The message goes to the row's log also from inside $(...), where standard output is taken.
 fail() {
-    echo "$*"
+    echo "$*" >&2
     return 1
 }
 
