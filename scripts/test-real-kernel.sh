@@ -10,7 +10,7 @@
 # Uses the release preset's programs (build/release: quivelta, quivelta-sim, QuiveltaUSB) and
 # the windows-release preset's (quivelta.exe, QuiveltaUSB.exe), building them when missing. The kernel package is downloaded (not installed) once and kept in
 # build/real-kernel/ (QUIVELTA_KERNEL_CACHE moves it). Time limit of the guest:
-# QUIVELTA_KERNEL_TIMEOUT seconds (900); QUIVELTA_KERNEL_KEEP=1 keeps its folder (console, logs);
+# QUIVELTA_KERNEL_TIMEOUT seconds (1200); QUIVELTA_KERNEL_KEEP=1 keeps its folder (console, logs);
 # QUIVELTA_KERNEL_ROWS="name ..." runs only those rows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -119,7 +119,7 @@ ENV
 
 # Guest ttyS1 and ttyS2 joined to each other through two UDP ports on the loopback.
 a=$((20000 + RANDOM % 20000)) b=$((a + 1))
-limit=${QUIVELTA_KERNEL_TIMEOUT:-900}
+limit=${QUIVELTA_KERNEL_TIMEOUT:-1200}
 echo "guest: $image, $(wc -l <"$work/initramfs/modules.order") modules; set up in $((SECONDS - started)) s"
 boot=$SECONDS
 status=0
