@@ -242,9 +242,13 @@ start_qt_window() {
 }
 # Clicks the window at a point in dialog units, where its controls are laid out: the window is
 # 326 units wide, and its compact layout 120 units tall.
+# Sets X, Y, WIDTH and HEIGHT to the place and size of the window on the screen.
+geometry_of() {  # geometry_of WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9]+$')"
+}
 click_dlu() {  # click_dlu X Y [BUTTON]
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$window_id")"
+    local X Y WIDTH HEIGHT
+    geometry_of "$window_id"
     xdotool mousemove "$((X + $1 * WIDTH / 326))" "$((Y + $2 * HEIGHT / 120))" click "${3:-1}"
 }
 # Clicks there and waits for the menu or list the click opens.
@@ -510,8 +514,8 @@ wine_window_unplug() {
     start_sim --uhid --no-serial --esn "$esn" --trace second.trace
     wait_frames second.trace 28 5 120
     rm -f /tmp/wine-record.txt
-    local X Y WIDTH HEIGHT SCREEN WINDOW shown
-    eval "$(xdotool getwindowgeometry --shell "$window_id")"
+    local X Y WIDTH HEIGHT shown
+    geometry_of "$window_id"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + 8)) click 1
     shown=$(shown_windows)
     xdotool key alt+space
