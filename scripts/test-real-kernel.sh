@@ -10,14 +10,14 @@
 # Uses the release preset's programs (build/release: quivelta, quivelta-sim, QuiveltaUSB) and
 # the windows-release preset's (quivelta.exe, QuiveltaUSB.exe), building them when missing. The kernel package is downloaded (not installed) once and kept in
 # build/real-kernel/ (QUIVELTA_KERNEL_CACHE moves it). Time limit of the guest:
-# QUIVELTA_KERNEL_TIMEOUT seconds (900); QUIVELTA_KERNEL_KEEP=1 keeps its folder (console, logs);
+# QUIVELTA_KERNEL_TIMEOUT seconds (1200); QUIVELTA_KERNEL_KEEP=1 keeps its folder (console, logs);
 # QUIVELTA_KERNEL_ROWS="name ..." runs only those rows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 started=$SECONDS
 
-bash scripts/deps.sh qemu-system-x86 busybox-static udev python3 wine64 fonts-wine xvfb xauth
+bash scripts/deps.sh qemu-system-x86 busybox-static udev python3 wine64 fonts-wine xvfb xauth xdotool
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
 [ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
@@ -119,7 +119,7 @@ ENV
 
 # Guest ttyS1 and ttyS2 joined to each other through two UDP ports on the loopback.
 a=$((20000 + RANDOM % 20000)) b=$((a + 1))
-limit=${QUIVELTA_KERNEL_TIMEOUT:-900}
+limit=${QUIVELTA_KERNEL_TIMEOUT:-1200}
 echo "guest: $image, $(wc -l <"$work/initramfs/modules.order") modules; set up in $((SECONDS - started)) s"
 boot=$SECONDS
 status=0
@@ -137,8 +137,8 @@ timeout --kill-after=10 "$limit" qemu-system-x86_64 \
 
 passed=0 failed=0
 if [ -f "$work/out/rows" ]; then
-    while read -r verdict name; do
-        echo "$verdict $name"
+    while read -r verdict name took; do
+        echo "$verdict $name $took"
         case $verdict in PASS) passed=$((passed + 1)) ;; *) failed=$((failed + 1)) ;; esac
     done <"$work/out/rows"
 fi

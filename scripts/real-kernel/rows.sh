@@ -1,8 +1,9 @@
 #!/bin/bash
 # The rows of scripts/test-real-kernel.sh, run as process 1 of the guest: the release programs
 # against the simulator as a real HID device (uhid) and on a real 8250 UART. Each row writes
-# "PASS name" or "FAIL name" to /tmp/out/rows and its output to /tmp/out/<name>.log; every
-# value is checked against what the simulator was given or holds by default.
+# "PASS name (seconds)" or "FAIL name (seconds)" to /tmp/out/rows and its output to
+# /tmp/out/<name>.log; every value is checked against what the simulator was given or holds by
+# default.
 out=/tmp/out
 # shellcheck source=/dev/null
 . "$out/env"
@@ -23,6 +24,8 @@ row() {
     local name=$1
     shift
     case " ${ROWS:-$name} " in *" $name "*) ;; *) return 0 ;; esac
+    local begun=$SECONDS
+    row_name=$name
     # The row's simulator stops with the row's subshell, whatever the row's end. The subshell
     # is no condition nor part of a list: there set -e would be off, a failed check unnoticed.
     (
@@ -32,14 +35,15 @@ row() {
     ) >"$out/$name.log" 2>&1
     local status=$?
     if [ "$status" -eq 0 ]; then
-        echo "PASS $name" >>"$out/rows"
+        echo "PASS $name ($((SECONDS - begun)) s)" >>"$out/rows"
     else
-        echo "FAIL $name" >>"$out/rows"
+        echo "FAIL $name ($((SECONDS - begun)) s)" >>"$out/rows"
     fi
 }
 
+# The message goes to the row's log also from inside $(...), where standard output is taken.
 fail() {
-    echo "$*"
+    echo "$*" >&2
     return 1
 }
 
@@ -155,13 +159,14 @@ uart_info_and_log() {
     check_log_save COM2 QV20002
 }
 
-# Frames of this code the simulator has received, by its trace.
+# Frames of this code the simulator has received on this link (usb unless named), by its trace.
 frames() {
-    grep -c "^usb $2\b" "$1" 2>/dev/null || true
+    grep -c "^${3:-usb} $2\b" "$1" 2>/dev/null || true
 }
-wait_frames() {  # wait_frames TRACE CODE COUNT SECONDS
-    for _ in $(seq $(($4 * 10))); do
-        [ "$(frames "$1" "$2")" -ge "$3" ] && return 0
+wait_frames() {  # wait_frames TRACE CODE COUNT SECONDS [LINK]
+    local end=$((SECONDS + $4))
+    while [ "$SECONDS" -lt "$end" ]; do
+        [ "$(frames "$1" "$2" "${5:-}")" -ge "$3" ] && return 0
         sleep 0.1
     done
     fail "$1: fewer than $3 frames $2 in $4 s"
@@ -185,21 +190,199 @@ uhid_unplug_log_save() {
     cmp log.txt expected.txt
 }
 
-# The window on the uhid cleaner: reaches the poll cycle, passes the device's unplugging
-# (simulator stopped) and takes the poll cycle up again when the device is back.
+# The Qt window on an Xvfb display of the row's own (the xcb platform, as on a desktop), driven
+# from outside as a user drives it: xdotool clicks its controls and types into its dialogs.
+window_pid="" xvfb_pid=""
+start_display() {  # start_display NUMBER
+    Xvfb ":$1" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$1"
+    for _ in $(seq 300); do
+        [ -S "/tmp/.X11-unix/X$1" ] && return 0
+        sleep 0.1
+    done
+    fail "no X display :$1"
+}
+stop_window_and_display() {
+    local status=$?
+    # What the display showed when the row failed, beside its log.
+    [ "$status" -eq 0 ] || [ -z "$xvfb_pid" ] || import -window root "$out/$row_name.png" || true
+    [ -z "$window_pid" ] || kill "$window_pid" 2>/dev/null
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null
+    stop_sim
+}
+# The visible window of this name, waited for. Searched again and again rather than with
+# xdotool's --sync, which ends with an X error when a window goes while it looks.
+find_window() {  # find_window NAME SECONDS
+    local id end=$((SECONDS + $2))
+    while [ "$SECONDS" -lt "$end" ]; do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    fail "no window \"$1\" in $2 s"
+}
+# The windows on the row's own display: the program's menus and lists are windows of their own,
+# so a count that grows says that one has opened.
+shown_windows() {
+    xdotool search --onlyvisible --name '' 2>/dev/null | wc -l
+}
+wait_shown_windows() {  # wait_shown_windows COUNT SECONDS
+    local end=$((SECONDS + $2))
+    while [ "$SECONDS" -lt "$end" ]; do
+        [ "$(shown_windows)" -ge "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "no menu or list opened within $2 s"
+}
+start_qt_window() {
+    QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=/tmp "$RELEASE/qt/QuiveltaUSB" >window.out 2>&1 &
+    window_pid=$!
+    window_id=$(find_window '^Quivelta USB controller$' 60)
+}
+# Clicks the window at a point in dialog units, where its controls are laid out: the window is
+# 326 units wide, and its compact layout 120 units tall.
+# Sets X, Y, WIDTH and HEIGHT to the place and size of the window on the screen.
+geometry_of() {  # geometry_of WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9]+$')"
+}
+click_dlu() {  # click_dlu X Y [BUTTON]
+    local X Y WIDTH HEIGHT
+    geometry_of "$window_id"
+    xdotool mousemove "$((X + $1 * WIDTH / 326))" "$((Y + $2 * HEIGHT / 120))" click "${3:-1}"
+}
+# Clicks there and waits for the menu or list the click opens.
+open_with_click() {  # open_with_click X Y [BUTTON]
+    local shown
+    shown=$(shown_windows)
+    click_dlu "$@"
+    wait_shown_windows $((shown + 1)) 60
+}
+# The file dialog that opens next is given this path and accepted. Both dialogs open with the
+# offered name selected; Qt's is selected again, as it was when this was tried by hand.
+answer_save_dialog() {  # answer_save_dialog PATH [wine]
+    local dialog
+    dialog=$(find_window '^Save As$' 60)
+    if [ "${2:-}" = wine ]; then
+        xdotool windowfocus "$dialog"
+        sleep 0.5
+    else
+        xdotool windowfocus --sync "$dialog"
+        xdotool key ctrl+a
+    fi
+    xdotool type --delay 20 "$1"
+    xdotool key Return
+}
+# Waits until FILE is there and not empty.
+wait_file() {  # wait_file FILE SECONDS
+    local end=$((SECONDS + $2))
+    while [ "$SECONDS" -lt "$end" ]; do
+        [ -s "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "no $1 within $2 s"
+}
+# Waits until FILE holds the bytes of EXPECTED.
+wait_same_file() {  # wait_same_file FILE EXPECTED SECONDS
+    local end=$((SECONDS + $3))
+    while [ "$SECONDS" -lt "$end" ]; do
+        cmp -s "$1" "$2" && return 0
+        sleep 0.1
+    done
+    [ -e "$1" ] && od -c "$1" | head -n 30
+    fail "$1 does not hold the expected bytes after $3 s"
+}
+# "Save log" (its centre), the file dialog answered; the saved file must be the simulator's log.
+save_log_through_window() {  # save_log_through_window ESN
+    rm -f /tmp/window-log.txt
+    click_dlu 137 104
+    answer_save_dialog /tmp/window-log.txt
+    expected_log "$1" >expected.txt
+    wait_same_file /tmp/window-log.txt expected.txt 60
+}
+# The window's menu (a right click on the window's empty corner) has "Save activity record...",
+# its last entry: every text of the activity log box, with the time it arrived.
+save_record_through_window() {  # save_record_through_window PATH
+    rm -f "$1"
+    open_with_click 300 114 3
+    xdotool key Up Return
+    answer_save_dialog "$1"
+    wait_file "$1" 60
+}
+
+# The Qt window on the uhid cleaner reaches the poll cycle, and its Save log saves the bytes the
+# simulator holds.
+window_uhid_save_log() {
+    start_sim --uhid --no-serial --esn "$esn" "${records[@]}" --trace window.trace
+    hidraw_of "$esn"
+    trap stop_window_and_display EXIT
+    start_display 11
+    start_qt_window
+    wait_frames window.trace 28 5 60
+    save_log_through_window "$esn"
+}
+
+# The Qt window on the UART: "COM2" chosen in its link choice (a click, the name typed into the
+# list and Enter), it reaches the poll cycle there, and its Save log saves the simulator's log.
+window_uart_save_log() {
+    start_sim --device /dev/ttyS2 --no-usb --esn QV20002 "${records[@]}" --trace window.trace
+    trap stop_window_and_display EXIT
+    start_display 12
+    start_qt_window
+    open_with_click 299 13
+    xdotool type --delay 30 COM2
+    xdotool key Return
+    wait_frames window.trace 28 5 60 serial
+    save_log_through_window QV20002
+}
+
+# The Qt window on the uhid cleaner passes the device's unplugging (simulator stopped): while
+# the device is gone its connection attempts find no cleaner ("Failed to open USB device" in its
+# activity log, beside "No ultrasonic cleaner found" in its display), and it takes the poll cycle
+# up again when the device is back. Seen in the activity record the window saves, by the times
+# of its lines.
 window_uhid() {
     start_sim --uhid --no-serial --esn "$esn" --trace first.trace
     hidraw_of "$esn"
-    QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=/tmp "$RELEASE/qt/QuiveltaUSB" >window.out 2>&1 &
-    window=$!
+    trap stop_window_and_display EXIT
+    start_display 13
+    start_qt_window
     wait_frames first.trace 28 5 60
+    unplugged=$(date +%s.%N)
     stop_sim
     sleep 3
-    kill -0 "$window" || fail "the window ended when the cleaner was unplugged"
+    kill -0 "$window_pid" || fail "the window ended when the cleaner was unplugged"
+    replugged=$(date +%s.%N)
     start_sim --uhid --no-serial --esn "$esn" --trace second.trace
     wait_frames second.trace 28 5 60
-    kill "$window"
-    wait "$window" || true
+    save_record_through_window /tmp/record.txt
+    cat /tmp/record.txt
+    check_record /tmp/record.txt "$unplugged" "$replugged"
+}
+# The record shows the cleaner connected before the unplugging, not found while it was out,
+# and connected again after it came back.
+check_record() {  # check_record RECORD UNPLUGGED REPLUGGED
+    python3 - "$@" <<'PY'
+import datetime, sys
+unplugged, replugged = float(sys.argv[2]), float(sys.argv[3])
+lines = []
+for line in open(sys.argv[1], encoding="utf-8").read().splitlines()[1:]:
+    try:
+        at = datetime.datetime.strptime(line[:23], "%Y-%m-%d %H:%M:%S.%f").timestamp()
+    except ValueError:
+        continue
+    lines.append((at, line[24:]))
+def seen(text, after, before):
+    return any(text == t and after < at < before for at, t in lines)
+problems = []
+if not seen("HID successfully connected", 0, unplugged):
+    problems.append("not connected before the unplugging")
+if not seen("Failed to open USB device", unplugged, replugged):
+    problems.append("no cleaner-not-found attempt while unplugged")
+if not seen("HID successfully connected", replugged, float("inf")):
+    problems.append("not connected again after the cleaner came back")
+sys.exit("; ".join(problems) or None)
+PY
 }
 
 # The packaged udev rule, under the guest's own systemd-udevd, tags the hidraw node that the
@@ -291,6 +474,59 @@ wine_window() {
     wait_frames window.trace 28 5 120
 }
 
+# quivelta.exe's download cut short by the cleaner's unplugging fails as a lost link does and
+# keeps the earlier file; once the cleaner is back (Wine's HID stack told of it by udev), the
+# download is whole.
+wine_unplug_log_save() {
+    start_sim --uhid --no-serial --esn "$esn" "${records[@]}" --fault disappear@0x0A \
+        --reattach-after 1000
+    hidraw_of "$esn"
+    cd /tmp/win
+    echo "old log" >log.txt
+    status=0
+    wine_cli log save log.txt --force || status=$?
+    [ "$status" -eq 1 ] || fail "log save when unplugged: exit $status, not 1"
+    [ "$(cat log.txt)" = "old log" ] || fail "the earlier file was not kept"
+    sleep 1.5
+    hidraw_of "$esn"
+    wine_cli --wait 60 log save log.txt --force
+    expected_log "$esn" >/tmp/expected.txt
+    cmp log.txt /tmp/expected.txt || { od -c log.txt | head -n 30; return 1; }
+}
+
+# The Win32 window passes the device's unplugging as the Qt one does (window_uhid): not found
+# while the device is gone, the poll cycle taken up again when it is back; seen in the activity
+# record saved through its system menu (Alt+Space, its last entry).
+wine_window_unplug() {
+    start_sim --uhid --no-serial --esn "$esn" --trace first.trace
+    hidraw_of "$esn"
+    trap stop_window_and_display EXIT
+    start_display 14
+    "$WINE" /tmp/win/QuiveltaUSB.exe >window.out 2>&1 &
+    window_pid=$!
+    window_id=$(find_window '^Quivelta USB controller$' 120)
+    wait_frames first.trace 28 5 120
+    unplugged=$(date +%s.%N)
+    stop_sim
+    sleep 3
+    kill -0 "$window_pid" || fail "the window ended when the cleaner was unplugged"
+    replugged=$(date +%s.%N)
+    start_sim --uhid --no-serial --esn "$esn" --trace second.trace
+    wait_frames second.trace 28 5 120
+    rm -f /tmp/wine-record.txt
+    local X Y WIDTH HEIGHT shown
+    geometry_of "$window_id"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + 8)) click 1
+    shown=$(shown_windows)
+    xdotool key alt+space
+    wait_shown_windows $((shown + 1)) 60
+    xdotool key Up Return
+    answer_save_dialog 'Z:\tmp\wine-record.txt' wine
+    wait_file /tmp/wine-record.txt 60
+    tr -d '\r' </tmp/wine-record.txt
+    check_record /tmp/wine-record.txt "$unplugged" "$replugged"
+}
+
 # The cleaner sends the interface version's reply twice: the copy, waiting when the next
 # request goes out, must not be taken for the firmware's answer, nor any later value shift.
 uhid_doubled_reply() {
@@ -317,9 +553,13 @@ row uart_info_and_log uart_info_and_log
 row uhid_doubled_reply uhid_doubled_reply
 row uhid_unplug_log_save uhid_unplug_log_save
 row window_uhid window_uhid
+row window_uhid_save_log window_uhid_save_log
+row window_uart_save_log window_uart_save_log
 row udev_rule udev_rule
 case " ${ROWS:-wine_} " in *" wine_"*) wine_setup >"$out/wine_setup.log" 2>&1 ;; esac
 row wine_ports_info_log wine_ports_info_log
 row wine_doubled_reply wine_doubled_reply
 row wine_in_use wine_in_use
 row wine_window wine_window
+row wine_unplug_log_save wine_unplug_log_save
+row wine_window_unplug wine_window_unplug
