@@ -323,3 +323,13 @@ row wine_ports_info_log wine_ports_info_log
 row wine_doubled_reply wine_doubled_reply
 row wine_in_use wine_in_use
 row wine_window wine_window
+
+# shellcheck source=scripts/real-kernel/rows-plugging.sh
+. "$REPO/scripts/real-kernel/rows-plugging.sh"
+# shellcheck source=scripts/real-kernel/rows-remote.sh
+. "$REPO/scripts/real-kernel/rows-remote.sh"
+row plug_window_choice plug_window_choice
+row plug_watch_json plug_watch_json
+row plug_wait plug_wait
+row remote_150ms remote_150ms
+row uart_killed_holder uart_killed_holder
