@@ -333,3 +333,4 @@ row plug_watch_json plug_watch_json
 row plug_wait plug_wait
 row remote_150ms remote_150ms
 row uart_killed_holder uart_killed_holder
+row remote_400ms remote_400ms

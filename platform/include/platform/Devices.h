@@ -35,10 +35,11 @@ class IDevice {
     virtual std::uint32_t RoundTripMs() const { return 0; }
 };
 
-// What a remote port adds to each wait its time-outs set: the round trip, half of it again for
-// its changes, and 100 ms.
+// What a remote port adds to each wait its time-outs set: the round trip, once more for a
+// device server that holds the rest of a reply until its first part is acknowledged (ser2net
+// sends with Nagle's algorithm on), and 100 ms.
 constexpr std::uint32_t RemoteWaitAllowanceMs(std::uint32_t roundTripMs) {
-    return roundTripMs + roundTripMs / 2 + 100;
+    return 2 * roundTripMs + 100;
 }
 
 // Line settings of a COM port, named after the Win32 DCB fields they stand for.
