@@ -133,9 +133,8 @@ void CQuiveltaUSBDlg::ConnectSerial() {
                 m_strLog += L"Get com timeouts failed\r\n";
             } else {
                 configured = true;
+                // A port behind a serial device server adds its round trip to these itself.
                 ApplyCleanerTimeouts(timeouts, m_nBaudRate);
-                // A port behind a serial device server waits for its round trip as well.
-                timeouts.ReadTotalTimeoutConstant += port->RoundTripMs();
                 m_strLog += L"Get com timeouts succeeded\r\nSetting com timeouts\r\n";
                 if (!port->SetTimeouts(timeouts)) {
                     m_strLog += L"Set com timeouts failed\r\n";

@@ -81,7 +81,12 @@ std::uint32_t CQuiveltaUSBDlg::QuietTimeMs() const {
     platform::SerialTimeouts timeouts;
     auto* port = dynamic_cast<platform::ISerialPort*>(m_hDevice.get());
     if (!port || !port->GetTimeouts(timeouts)) return kSerialPendingReadMs;
-    return timeouts.ReadTotalTimeoutMultiplier * m_nInReportLen + timeouts.ReadTotalTimeoutConstant;
+    // A whole frame's read: a device server's port adds its round trip to it, as it does to
+    // every wait of its own.
+    const std::uint32_t roundTrip = port->RoundTripMs();
+    return timeouts.ReadTotalTimeoutMultiplier * m_nInReportLen +
+           timeouts.ReadTotalTimeoutConstant +
+           (roundTrip == 0 ? 0 : platform::RemoteWaitAllowanceMs(roundTrip));
 }
 
 bool CQuiveltaUSBDlg::WriteCommand(std::uint16_t word) {
@@ -118,7 +123,7 @@ bool CQuiveltaUSBDlg::Query(std::uint16_t word, std::uint16_t n, void* destinati
         // With its length given a serial read ends when those bytes are in; a count byte that
         // announces fewer is taken only when nothing follows it, so a reply whose first bytes
         // were lost (to a discard, or on the line) is not taken for a short one.
-        // The port's time-outs hold a remote serial port's round trip; USB waits add it here.
+        // A remote serial port adds its round trip to its own waits; USB waits add it here.
         received =
             m_hDevice->Read(frame, readLength,
                             usb ? m_nIoTimeoutMs + m_hDevice->RoundTripMs() : kSerialPendingReadMs);

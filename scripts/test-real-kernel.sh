@@ -17,7 +17,8 @@ cd "$(dirname "$0")/.."
 repo=$PWD
 started=$SECONDS
 
-bash scripts/deps.sh qemu-system-x86 busybox-static udev python3 wine64 fonts-wine xvfb xauth xdotool
+bash scripts/deps.sh qemu-system-x86 busybox-static udev python3 wine64 fonts-wine xvfb xauth \
+    xdotool iproute2 ser2net
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
 [ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
@@ -59,14 +60,15 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/quivelta-real-kernel-XXXXXX")
 [ -n "${QUIVELTA_KERNEL_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/initramfs/bin" "$work/initramfs/modules" "$work/out"
 
-# The modules of the shares, the HID core and uhid, each after the modules it depends on.
+# The modules of the shares, the HID core and uhid, and netem for a delayed loopback, each after
+# the modules it depends on.
 declare -A loaded=() module_paths=()
 order=()
 while read -r path; do
     name=$(basename "$path" .ko)
     module_paths[${name//-/_}]=$path
 done < <(find "$modules/kernel/drivers/virtio" "$modules/kernel/drivers/hid" \
-    "$modules/kernel/net/9p" "$modules/kernel/fs" -name '*.ko')
+    "$modules/kernel/net/9p" "$modules/kernel/net/sched" "$modules/kernel/fs" -name '*.ko')
 add_module() {
     local name=${1//-/_} path dep
     [ -n "${loaded[$name]:-}" ] && return
@@ -79,7 +81,7 @@ add_module() {
     cp "$path" "$work/initramfs/modules/"
     order+=("$(basename "$path")")
 }
-for m in virtio_pci 9pnet_virtio 9p hid uhid hid-generic; do add_module "$m"; done
+for m in virtio_pci 9pnet_virtio 9p hid uhid hid-generic sch_netem; do add_module "$m"; done
 printf '%s\n' "${order[@]}" >"$work/initramfs/modules.order"
 
 cp /bin/busybox "$work/initramfs/bin/busybox"

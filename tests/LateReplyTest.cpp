@@ -35,8 +35,9 @@ std::string PathName(Path path) {
 }
 
 // How much later than usual a late reply comes: past the longest read wait of the link (347 ms
-// for a whole serial frame, 500 ms on USB, 400 ms more on the remote port), so that the read
-// gives up, and within the quiet time that follows it.
+// for a whole serial frame, 500 ms on USB; the remote port waits twice its round trip and
+// 100 ms more, and the reply comes its round trip later), so that the read gives up, and
+// within the quiet time that follows it.
 std::uint32_t LateMs(Path path) {
     switch (path) {
         case Path::kSerial:
@@ -44,7 +45,7 @@ std::uint32_t LateMs(Path path) {
         case Path::kUsb:
             return 700;
         case Path::kRemote:
-            return 800;
+            return 1100;
     }
     return 0;
 }
@@ -134,20 +135,27 @@ TEST_P(LateReplyTest, EveryValueTakenIsTheAnswerToItsRequest) {
     }
 }
 
-// What a read that gave up costs the next request, and that nothing more is waited for once
-// the link was quiet: the request after a timed-out read goes out one quiet time (the link's
-// reply wait, the round trip included) after that read's end, less the time that has passed
-// since; the one after it goes out at once.
+// How long a read waits before it gives up, what that costs the next request, and that nothing
+// more is waited for once the link was quiet. A read of a two-byte reply (three bytes on the
+// serial line) waits 3 * 3 + 152 ms on a COM port, 500 ms on USB; a remote port adds its round
+// trip, once more for a device server that sends a reply in two parts, and 100 ms. The request
+// after a timed-out read goes out one quiet time (the wait for a whole frame, 3 * 65 + 152 ms
+// on a COM port, the same addition on the remote one) after that read's end, less the time
+// that has passed since; the one after it goes out at once.
 TEST_P(LateReplyTest, QuietTimeFollowsOnlyAReadThatGaveUp) {
-    const std::uint32_t quiet =
-        Usb() ? 500 : 3 * 65 + 152 + (GetParam() == Path::kRemote ? kRemoteRoundTripMs : 0);
+    const bool remote = GetParam() == Path::kRemote;
+    const std::uint32_t remoteWait = remote ? 400 + 400 + 100 : 0;
+    const std::uint32_t gaveUp = Usb() ? 500 : 3 * 3 + 152 + remoteWait;
+    const std::uint32_t quiet = Usb() ? 500 : 3 * 65 + 152 + remoteWait;
     const std::uint32_t reply = Usb() ? 2 : 3;  // the cleaner's 2 ms and the frame on the line
-    const std::uint32_t roundTrip = GetParam() == Path::kRemote ? kRemoteRoundTripMs : 0;
+    const std::uint32_t roundTrip = remote ? kRemoteRoundTripMs : 0;
     ASSERT_TRUE(dlg->Query(Word(Code::kGetHsLimit), 2, nullptr));
 
     cleaner.InjectFault(Fault::kNoReply);
-    EXPECT_FALSE(dlg->Query(Word(Code::kGetHsLimit), 2, nullptr));
     std::uint64_t start = clock.Now();
+    EXPECT_FALSE(dlg->Query(Word(Code::kGetHsLimit), 2, nullptr));
+    EXPECT_EQ(clock.Now() - start, gaveUp);
+    start = clock.Now();
     ASSERT_TRUE(dlg->Query(Word(Code::kGetEmptyFreq), 2, nullptr));
     EXPECT_EQ(clock.Now() - start, quiet + reply + roundTrip);
     start = clock.Now();

@@ -94,7 +94,7 @@ class Rfc2217Port final : public platform::ISerialPort {
     bool SendRaw(const std::vector<std::uint8_t>& bytes, const Deadline& deadline);
     std::size_t Receive(std::uint8_t* buffer, std::size_t length, bool frame);
     // What the far end adds to a wait: the round trip and some room for its changes.
-    std::uint32_t Allowance() const { return m_roundTripMs + m_roundTripMs / 2 + 100; }
+    std::uint32_t Allowance() const { return platform::RemoteWaitAllowanceMs(m_roundTripMs); }
 
     UniqueFd m_fd;
     std::string m_server;  // host:port, for the close in order

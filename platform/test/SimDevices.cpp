@@ -103,9 +103,11 @@ class SimSerialPort final : public platform::ISerialPort {
         const std::uint64_t now = NowUs(m_ports.m_clock);
         const platform::SerialTimeouts& t = m_timeouts;
         // Without total time-outs a real port would wait for ever; here it returns what is in.
+        // A port reached over the network waits for its round trip beyond its time-outs.
         const std::uint64_t totalMs =
             static_cast<std::uint64_t>(t.ReadTotalTimeoutMultiplier) * length +
-            t.ReadTotalTimeoutConstant;
+            t.ReadTotalTimeoutConstant +
+            (m_ports.roundTripMs == 0 ? 0 : platform::RemoteWaitAllowanceMs(m_ports.roundTripMs));
         std::uint64_t end = now + totalMs * 1000;
         std::size_t wanted = length;
         if (frame) {

@@ -45,8 +45,9 @@ class SimSerialPorts final : public platform::ISerialPorts {
     bool failSetTimeouts = false;
     // The discard reports failure and drops nothing.
     bool purgeFails = false;
-    // A port reached over the network: every reply comes this much later, and the port tells
-    // it as its round trip.
+    // A port reached over the network: every reply comes this much later, the port tells it
+    // as its round trip, and its reads wait for it beyond their time-outs as a device server's
+    // port does.
     std::uint32_t roundTripMs = 0;
     // What the port reports before the core changes anything.
     platform::SerialLineSettings initialLineSettings;

@@ -207,9 +207,19 @@ stop_window_and_display() {
     local status=$?
     # What the display showed when the row failed, beside its log.
     [ "$status" -eq 0 ] || [ -z "$xvfb_pid" ] || import -window root "$out/$row_name.png" || true
-    [ -z "$window_pid" ] || kill "$window_pid" 2>/dev/null
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null
+    [ -z "$window_pid" ] || end_process "$window_pid"
+    [ -z "$xvfb_pid" ] || end_process "$xvfb_pid"
     stop_sim
+}
+# Ends a process and waits until it has gone, so that no window of a row polls the cleaners of
+# the next. A Wine program ends only the thread that receives SIGTERM: it gets SIGKILL after.
+end_process() {  # end_process PID
+    kill "$1" 2>/dev/null || return 0
+    local end=$((SECONDS + 10))
+    while kill -0 "$1" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
+    kill -9 "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+    return 0
 }
 # The visible window of this name, waited for. Searched again and again rather than with
 # xdotool's --sync, which ends with an X error when a window goes while it looks.
@@ -418,7 +428,7 @@ wine_setup() {
 wine_cli() {
     local output status=0
     output=$(mktemp)
-    timeout 120 "$WINE" /tmp/win/quivelta.exe "$@" >"$output" || status=$?
+    timeout -k 10 120 "$WINE" /tmp/win/quivelta.exe "$@" >"$output" || status=$?
     tr -d '\r' <"$output"
     rm -f "$output"
     return "$status"
@@ -445,7 +455,7 @@ wine_in_use() {
     start_sim --uhid --no-serial --esn "$esn"
     hidraw_of "$esn"
     # Written straight to its file, to be seen while it runs.
-    timeout 180 "$WINE" /tmp/win/quivelta.exe live --count 40 --interval 250 --csv \
+    timeout -k 10 180 "$WINE" /tmp/win/quivelta.exe live --count 40 --interval 250 --csv \
         >live.crlf 2>live.err &
     first=$!
     for _ in $(seq 900); do [ "$(wc -l <live.crlf)" -ge 2 ] && break; sleep 0.1; done
@@ -466,11 +476,10 @@ wine_in_use() {
 wine_window() {
     start_sim --uhid --no-serial --esn "$esn" --trace window.trace
     hidraw_of "$esn"
-    Xvfb :7 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    trap 'kill $window $xvfb 2>/dev/null; stop_sim' EXIT
-    DISPLAY=:7 "$WINE" /tmp/win/QuiveltaUSB.exe >window.out 2>&1 &
-    window=$!
+    trap stop_window_and_display EXIT
+    start_display 7
+    "$WINE" /tmp/win/QuiveltaUSB.exe >window.out 2>&1 &
+    window_pid=$!
     wait_frames window.trace 28 5 120
 }
 
@@ -556,6 +565,16 @@ row window_uhid window_uhid
 row window_uhid_save_log window_uhid_save_log
 row window_uart_save_log window_uart_save_log
 row udev_rule udev_rule
+# shellcheck source=scripts/real-kernel/rows-plugging.sh
+. "$REPO/scripts/real-kernel/rows-plugging.sh"
+# shellcheck source=scripts/real-kernel/rows-remote.sh
+. "$REPO/scripts/real-kernel/rows-remote.sh"
+row plug_window_choice plug_window_choice
+row plug_watch_json plug_watch_json
+row plug_wait plug_wait
+row remote_150ms remote_150ms
+row uart_killed_holder uart_killed_holder
+row remote_400ms remote_400ms
 case " ${ROWS:-wine_} " in *" wine_"*) wine_setup >"$out/wine_setup.log" 2>&1 ;; esac
 row wine_ports_info_log wine_ports_info_log
 row wine_doubled_reply wine_doubled_reply

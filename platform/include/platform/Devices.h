@@ -29,10 +29,18 @@ class IDevice {
     // Ends every transfer still outstanding on the device.
     virtual void CancelIo() = 0;
     // The time a byte takes to reach the cleaner and an answer to come back beyond the link's
-    // own transfer time, in milliseconds: 0 for a local port, measured for a remote one. Waits
-    // for a reply, and the quiet time after a late one, include it.
+    // own transfer time, in milliseconds: 0 for a local port, measured for a remote one. A
+    // remote port lengthens its own waits by it (RemoteWaitAllowanceMs); callers add it only
+    // to the quiet time after a late reply.
     virtual std::uint32_t RoundTripMs() const { return 0; }
 };
+
+// What a remote port adds to each wait its time-outs set: the round trip, once more for a
+// device server that holds the rest of a reply until its first part is acknowledged (ser2net
+// sends with Nagle's algorithm on), and 100 ms.
+constexpr std::uint32_t RemoteWaitAllowanceMs(std::uint32_t roundTripMs) {
+    return 2 * roundTripMs + 100;
+}
 
 // Line settings of a COM port, named after the Win32 DCB fields they stand for.
 struct SerialLineSettings {
