@@ -217,9 +217,9 @@ end_process() {  # end_process PID
     kill "$1" 2>/dev/null || return 0
     local end=$((SECONDS + 10))
     while kill -0 "$1" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
-    kill -9 "$1" 2>/dev/null
-    wait "$1" 2>/dev/null
-    return 0
+    # The row's subshell runs with set -e, its exit trap too: a process already gone is no error.
+    kill -9 "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
 }
 # The visible window of this name, waited for. Searched again and again rather than with
 # xdotool's --sync, which ends with an X error when a window goes while it looks.
@@ -477,6 +477,7 @@ wine_window() {
     start_sim --uhid --no-serial --esn "$esn" --trace window.trace
     hidraw_of "$esn"
     trap stop_window_and_display EXIT
+    ! pgrep -af 'QuiveltaUSB' || fail "a program of an earlier row still runs"
     start_display 7
     "$WINE" /tmp/win/QuiveltaUSB.exe >window.out 2>&1 &
     window_pid=$!
@@ -576,9 +577,11 @@ row remote_150ms remote_150ms
 row uart_killed_holder uart_killed_holder
 row remote_400ms remote_400ms
 case " ${ROWS:-wine_} " in *" wine_"*) wine_setup >"$out/wine_setup.log" 2>&1 ;; esac
+# The windows first: after the command-line rows something still sends the display's poll to
+# each new cleaner (not yet found), which a window's row would take for its own.
+row wine_window_unplug wine_window_unplug
+row wine_window wine_window
 row wine_ports_info_log wine_ports_info_log
 row wine_doubled_reply wine_doubled_reply
 row wine_in_use wine_in_use
-row wine_window wine_window
 row wine_unplug_log_save wine_unplug_log_save
-row wine_window_unplug wine_window_unplug
