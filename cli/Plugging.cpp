@@ -80,12 +80,10 @@ std::vector<std::wstring> CleanerPaths(Backends& backends) {
     return usb.ListDevices(platform::kCleanerVendorId, platform::kCleanerProductId);
 }
 
-void AwaitPlugging(Backends& backends, std::uint32_t waitMs) {
-    if (backends.deviceMonitor != nullptr) {
-        backends.deviceMonitor->Wait(waitMs);
-    } else {
-        backends.clock.Sleep(waitMs);
-    }
+std::vector<platform::DeviceEvent> AwaitPlugging(Backends& backends, std::uint32_t waitMs) {
+    if (backends.deviceMonitor != nullptr) return backends.deviceMonitor->Wait(waitMs);
+    backends.clock.Sleep(waitMs);
+    return {};
 }
 
 int PortsWatchCommand(Context& ctx, bool json) {
@@ -107,13 +105,21 @@ int PortsWatchCommand(Context& ctx, bool json) {
         if (ctx.console.Interrupted()) return status::kDone;
         // Nothing may be written for a long time, so a reader that has gone is looked for.
         if (ctx.console.OutputClosed()) return status::kDone;
-        AwaitPlugging(backends, kLookEveryMs);
+        const std::vector<platform::DeviceEvent> events = AwaitPlugging(backends, kLookEveryMs);
         if (ctx.console.Interrupted()) return status::kDone;
         const std::vector<std::wstring> paths = CleanerPaths(backends);
         const std::string time = now();
+        // A node the kernel names again for the next device may hold another cleaner now: one
+        // the monitor saw go is told as gone, and what is there now as come.
+        const auto wentAway = [&](const std::wstring& path) {
+            return std::find(paths.begin(), paths.end(), path) == paths.end() ||
+                   std::any_of(events.begin(), events.end(), [&](const auto& event) {
+                       return !event.arrival && event.path == path;
+                   });
+        };
         std::vector<Seen> still;
         for (const Seen& seen : known) {
-            if (std::find(paths.begin(), paths.end(), seen.path) == paths.end()) {
+            if (wentAway(seen.path)) {
                 ctx.Out(Line(time, "removed", {seen.path, "", seen.esn}, json));
             } else {
                 still.push_back(seen);

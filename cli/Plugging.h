@@ -11,9 +11,9 @@ namespace cli {
 // The cleaners on USB now, held or free, in enumeration order.
 std::vector<std::wstring> CleanerPaths(Backends& backends);
 
-// Returns when word comes that a cleaner came or went, or after `waitMs`; without a device
-// monitor, after `waitMs`.
-void AwaitPlugging(Backends& backends, std::uint32_t waitMs);
+// Returns the word that cleaners came or went as soon as it comes, or nothing after `waitMs`;
+// without a device monitor, nothing after `waitMs`.
+std::vector<platform::DeviceEvent> AwaitPlugging(Backends& backends, std::uint32_t waitMs);
 
 // The list as `ports` prints it (with --json: one JSON line per cleaner on USB), then one line
 // per arrival or removal, until interrupted.

@@ -94,6 +94,30 @@ TEST_F(PluggingTest, WatchPrintsTheListThenEachArrivalAndRemoval) {
     }
 }
 
+// The kernel gives the freed node to the next device: between two looks one cleaner is pulled
+// out and another plugged in at the same path. The monitor saw both; the watch tells both.
+TEST_F(PluggingTest, WatchTellsACleanerSwappedAtTheSamePath) {
+    testhost::SimHidInterface swapped = one;
+    swapped.cleaner = &second;
+    hidBus.interfaces = {one};
+    deviceMonitor.script = [&](int wait) -> std::vector<platform::DeviceEvent> {
+        if (wait == 1) {
+            hidBus.interfaces = {swapped};
+            return {{false, one.path}, {true, one.path}};
+        }
+        if (wait == 3) console.interrupted = true;
+        return {};
+    };
+    ASSERT_EQ(Run({"ports", "--watch", "--json"}), 0) << console.err;
+    std::vector<std::pair<std::string, std::string>> events;
+    for (const std::string& line : Lines(console.out)) {
+        const nlohmann::json event = nlohmann::json::parse(line);
+        events.emplace_back(event["event"], event["esn"]);
+    }
+    EXPECT_EQ(events, (std::vector<std::pair<std::string, std::string>>{
+                          {"present", "QV10042"}, {"removed", "QV10042"}, {"added", "QV20077"}}));
+}
+
 TEST_F(PluggingTest, WaitRunsTheCommandWhenTheCleanerAppears) {
     for (const std::string port : {"USB", "USB:QV20077"}) {
         SCOPED_TRACE(port);
