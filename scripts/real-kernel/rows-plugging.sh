@@ -4,17 +4,10 @@
 # whose helpers they use.
 
 # A second simulator beside the row's own, stopped with the row.
+# shellcheck disable=SC2034  # read through its name by stop_simulator
 second_pid=""
-start_second() {
-    "$sim" "$@" >/tmp/sim2.out 2>&1 &
-    second_pid=$!
-}
-stop_second() {
-    [ -n "$second_pid" ] || return 0
-    kill "$second_pid" 2>/dev/null
-    wait "$second_pid" 2>/dev/null
-    second_pid=""
-}
+start_second() { start_simulator second_pid /tmp/sim2.out "$@"; }
+stop_second() { stop_simulator second_pid; }
 
 # wait_for FILE PATTERN SECONDS: a line of FILE matches the extended PATTERN within SECONDS.
 wait_for() {

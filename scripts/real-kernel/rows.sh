@@ -11,6 +11,7 @@ export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/t
 sim=$RELEASE/sim/program/quivelta-sim
 cli=$RELEASE/cli/quivelta
 cd /tmp || exit 1
+mkdir -p /tmp/rows
 
 finish() {
     touch "$out/done"
@@ -28,9 +29,13 @@ row() {
     row_name=$name
     # The row's simulator stops with the row's subshell, whatever the row's end. The subshell
     # is no condition nor part of a list: there set -e would be off, a failed check unnoticed.
+    # Each row has a folder of its own: the simulator appends to its trace, and a trace an
+    # earlier row left would show frames no program of this row sent.
     (
         set -e
         trap stop_sim EXIT
+        mkdir "/tmp/rows/$name"
+        cd "/tmp/rows/$name"
         "$@"
     ) >"$out/$name.log" 2>&1
     local status=$?
@@ -47,17 +52,24 @@ fail() {
     return 1
 }
 
+# shellcheck disable=SC2034  # read through its name by stop_simulator
 sim_pid=""
-start_sim() {
-    "$sim" "$@" >/tmp/sim.out 2>&1 &
-    sim_pid=$!
+# A simulator whose process id is kept in the variable named VAR, its output in OUTPUT.
+start_simulator() {  # start_simulator VAR OUTPUT ARGUMENTS...
+    local output=$2
+    "$sim" "${@:3}" >"$output" 2>&1 &
+    printf -v "$1" %s "$!"
 }
-stop_sim() {
-    [ -n "$sim_pid" ] || return 0
-    kill "$sim_pid" 2>/dev/null
-    wait "$sim_pid" 2>/dev/null
-    sim_pid=""
+stop_simulator() {  # stop_simulator VAR
+    local pid=${!1}
+    [ -n "$pid" ] || return 0
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    printf -v "$1" %s ""
 }
+# The row's simulator.
+start_sim() { start_simulator sim_pid /tmp/sim.out "$@"; }
+stop_sim() { stop_simulator sim_pid; }
 
 # The hidraw node the kernel made for the cleaner with this ESN (its HID unique id).
 hidraw_of() {
@@ -357,17 +369,23 @@ window_uhid() {
     trap stop_window_and_display EXIT
     start_display 13
     start_qt_window
-    wait_frames first.trace 28 5 60
-    unplugged=$(date +%s.%N)
-    stop_sim
-    sleep 3
-    kill -0 "$window_pid" || fail "the window ended when the cleaner was unplugged"
-    replugged=$(date +%s.%N)
-    start_sim --uhid --no-serial --esn "$esn" --trace second.trace
-    wait_frames second.trace 28 5 60
+    unplug_and_replug 3 60
     save_record_through_window /tmp/record.txt
     cat /tmp/record.txt
     check_record /tmp/record.txt "$unplugged" "$replugged"
+}
+# The window's cleaner (the row's simulator, tracing to first.trace) polled, unplugged for
+# DOWN seconds, made again (tracing to second.trace) and polled again; unplugged and replugged
+# are the times the row checks the window's record against.
+unplug_and_replug() {  # unplug_and_replug DOWN WAIT
+    wait_frames first.trace 28 5 "$2"
+    unplugged=$(date +%s.%N)
+    stop_sim
+    sleep "$1"
+    kill -0 "$window_pid" || fail "the window ended when the cleaner was unplugged"
+    replugged=$(date +%s.%N)
+    start_sim --uhid --no-serial --esn "$esn" --trace second.trace
+    wait_frames second.trace 28 5 "$2"
 }
 # The record shows the cleaner connected before the unplugging, not found while it was out,
 # and connected again after it came back.
@@ -515,14 +533,9 @@ wine_window_unplug() {
     "$WINE" /tmp/win/QuiveltaUSB.exe >window.out 2>&1 &
     window_pid=$!
     window_id=$(find_window '^Quivelta USB controller$' 120)
-    wait_frames first.trace 28 5 120
-    unplugged=$(date +%s.%N)
-    stop_sim
-    sleep 3
-    kill -0 "$window_pid" || fail "the window ended when the cleaner was unplugged"
-    replugged=$(date +%s.%N)
-    start_sim --uhid --no-serial --esn "$esn" --trace second.trace
-    wait_frames second.trace 28 5 120
+    # Under Wine on a busy guest the window took 5 s to give the link up: the cleaner stays
+    # out long enough for a connection attempt to fail however slow the guest.
+    unplug_and_replug 20 120
     rm -f /tmp/wine-record.txt
     local X Y WIDTH HEIGHT shown
     geometry_of "$window_id"
@@ -535,6 +548,25 @@ wine_window_unplug() {
     wait_file /tmp/wine-record.txt 60
     tr -d '\r' </tmp/wine-record.txt
     check_record /tmp/wine-record.txt "$unplugged" "$replugged"
+}
+
+# Wine tells the Win32 window of a cleaner's arrival (WM_DEVICECHANGE for the HID interface
+# class): with one cleaner polled, a second one made is asked its ESN for the link choice's
+# list at once, the list being neither opened nor refreshed at a tick.
+wine_window_arrival() {
+    start_sim --uhid --no-serial --esn QV20001 --trace first.trace
+    hidraw_of QV20001
+    trap 'stop_window_and_display; stop_second' EXIT
+    start_display 15
+    "$WINE" /tmp/win/QuiveltaUSB.exe >window.out 2>&1 &
+    window_pid=$!
+    wait_frames first.trace 28 5 120
+    start_second --uhid --no-serial --esn QV20002 --trace second.trace
+    hidraw_of QV20002
+    made=$SECONDS
+    wait_frames second.trace 07 1 60
+    echo "QV20002 asked its ESN $((SECONDS - made)) s after it was made"
+    [ "$(frames second.trace 28)" -eq 0 ] || fail "the window polled QV20002"
 }
 
 # The cleaner sends the interface version's reply twice: the copy, waiting when the next
@@ -577,10 +609,9 @@ row remote_150ms remote_150ms
 row uart_killed_holder uart_killed_holder
 row remote_400ms remote_400ms
 case " ${ROWS:-wine_} " in *" wine_"*) wine_setup >"$out/wine_setup.log" 2>&1 ;; esac
-# The windows first: after the command-line rows something still sends the display's poll to
-# each new cleaner (not yet found), which a window's row would take for its own.
 row wine_window_unplug wine_window_unplug
 row wine_window wine_window
+row wine_window_arrival wine_window_arrival
 row wine_ports_info_log wine_ports_info_log
 row wine_doubled_reply wine_doubled_reply
 row wine_in_use wine_in_use
