@@ -3,7 +3,7 @@
 # configuration with the tests on, Debian's compiler and flags (dpkg-buildflags exported, as
 # debhelper does), warnings as the compiler gives them (errors only in the presets and CI).
 # It builds, runs the tests that keep no real-time deadlines (those labelled "cores" run in
-# the debug and sanitizer stages), installs into a temporary prefix and runs what it installed.
+# the sanitizer stage), installs into a temporary prefix and runs what it installed.
 # PLAIN_BUILD_DIR (default build/plain) is where it builds; JOBS how many compile at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +19,9 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR
 
 start=$SECONDS
 rm -rf "$build"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUIVELTA_BUILD_TESTS=ON >/dev/null
+# The benchmarks are scripts/bench.sh's, built by the bench preset.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUIVELTA_BUILD_TESTS=ON -DQUIVELTA_BENCH=OFF \
+    >/dev/null
 cmake --build "$build" -j "$jobs"
 echo "== plain build: built in $((SECONDS - start)) s"
 

@@ -20,11 +20,18 @@ jobs=$(nproc)
 export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 
+# Every test runs under the sanitizers. The debug build runs first the tests that keep no
+# real-time deadlines, a quick check; those that do, mostly waiting on real devices and the
+# programs' own time-outs, run once, in the sanitizer build.
 for preset in debug asan; do
     stage "$preset build"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
-    ctest --preset "$preset" -j "$jobs"
+    if [ "$preset" = debug ]; then
+        ctest --preset "$preset" -j "$jobs" -LE cores
+    else
+        ctest --preset "$preset" -j "$jobs"
+    fi
 done
 
 stage "fuzz targets, briefly (FUZZ_SECONDS=600 for a long run)"
